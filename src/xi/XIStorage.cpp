@@ -1,0 +1,1 @@
+#include "xi/XIInterfaces.h"

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace platform {
+
+// A value of the store, each kind kept apart as the Windows registry does: a string,
+// a 32-bit number (dword) or binary bytes.
+using RegistryValue = std::variant<QString, std::uint32_t, QByteArray>;
+
+// "string", "dword" or "binary", for messages.
+QString registryValueKindName(const RegistryValue& value);
+
+// The per-user registry of a system that has none: one human-readable file in the text
+// syntax of registry export files (UTF-8):
+//
+//     Windows Registry Editor Version 5.00
+//
+//     [HKEY_CURRENT_USER\Software\Lorvane]
+//     "LastFileName"="/home/ann/quest.qsp"
+//     "Count"=dword:0000000a
+//     "Scale"=hex:00,00,00,00,00,00,f8,3f
+//
+// Inside quotes, backslash and quote are escaped as "\\" and "\"". Characters that
+// would not survive a text file (C0 and C1 controls, DEL, lone surrogates) are written
+// as "\xHHHH", one UTF-16 unit each, so names and texts of any characters round-trip.
+// The default value of a key (empty name) is written as @. Lines starting with ';' are
+// comments; they are not kept when the file is rewritten.
+//
+// Key paths and value names compare exactly. Every read reads the file anew, so it sees
+// what another process wrote; every write re-reads and replaces the file under a lock
+// (see SettingsFile.h). A file that cannot be parsed reads as empty and is moved aside
+// before the next write.
+class RegistryStore {
+public:
+    // userConfigFolder()/registry.reg, evaluated now.
+    static QString defaultFilePath();
+
+    explicit RegistryStore(QString filePath);
+
+    const QString& filePath() const noexcept { return filePath_; }
+
+    std::optional<RegistryValue> readValue(const QString& keyPath, const QString& name) const;
+
+    // Creates the key when missing. Raises EFileError when the key path cannot be
+    // written in a key header (empty, or holding a control character or a lone
+    // surrogate) or the file cannot be written.
+    void writeValue(const QString& keyPath, const QString& name, const RegistryValue& value);
+
+    // Like writeValue, with the value computed from the one stored now (nothing when
+    // absent); reading and writing happen under one lock, so no other process can
+    // change the value in between.
+    using ValueUpdate = std::function<RegistryValue(const std::optional<RegistryValue>& current)>;
+    void updateValue(const QString& keyPath, const QString& name, const ValueUpdate& update);
+
+private:
+    QString filePath_;
+};
+
+} // namespace platform

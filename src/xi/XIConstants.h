@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringView>
+
+// The framework's own message texts. They are English and end up in the messages of the
+// framework's exceptions, which the host shows to the user as they are.
+namespace xi {
+
+inline constexpr QStringView msgNoNameAttribute =
+    u"No 'name' attribute in persistent control node.";
+inline constexpr QStringView msgRootNodeMisuse = u"Should never call this method in root node!";
+inline constexpr QStringView msgRootNotFound = u"Root not found.";
+// %1: the name of the element, as the XML reader names it ("#text" for text).
+inline constexpr QStringView msgUnknownElement = u"Unknown element: <%1>";
+inline constexpr QStringView msgLayoutError = u"XI layout error";
+inline constexpr QStringView msgCantResizeContainer = u"Can't resize container!";
+inline constexpr QStringView msgEventNameNotFound = u"Events: procedure name not found!";
+inline constexpr QStringView msgEventSyntaxError = u"Events: syntax error!";
+inline constexpr QStringView msgEventRootWithoutStorage =
+    u"Events: root node not supporting storage interface!";
+// %1: the name of the event.
+inline constexpr QStringView msgEventNotRegistered = u"%1 event is not registered in event table";
+inline constexpr QStringView msgDialogWithoutStorage = u"XIOptionsDialog: storage not defined!";
+
+} // namespace xi

@@ -1,0 +1,91 @@
+#include "xi/XIParser.h"
+
+#include "platform/XmlDocument.h"
+#include "xi/XIConstants.h"
+#include "xi/XITools.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int defaultDesignDpi = 96;
+
+struct ElementEntry {
+    QString name;
+    TxiBaseControlNodeClass nodeClass;
+};
+
+std::vector<ElementEntry>& ElementRegistry() {
+    static std::vector<ElementEntry> registry;
+    return registry;
+}
+
+std::unique_ptr<platform::XmlDocument> LoadDocument(TxiSourceType sourceType,
+                                                    const QString& source) {
+    switch (sourceType) {
+    case TxiSourceType::stFile:
+        return platform::XmlDocument::LoadFromFile(source);
+    case TxiSourceType::stResource:
+        return platform::XmlDocument::LoadFromResource(u"RT_RCDATA"_s, source);
+    case TxiSourceType::stRawXML:
+        return platform::XmlDocument::LoadXML(source);
+    case TxiSourceType::stRawBinaryXML:
+        return platform::XmlDocument::LoadBinaryXML(source.toUtf8());
+    }
+    return nullptr;
+}
+
+// Reads the node's attributes; a parse error raised without a place of its own gets the
+// element's, so that its author can find it.
+void ReadAttributesAt(TxiBaseControlNode& node, const platform::XmlNode& element) {
+    try {
+        node.ReadAttributes(element);
+    } catch (ExiParseError& error) {
+        if (!error.hasPlace())
+            error.setPlace(element.line(), element.column());
+        throw;
+    }
+}
+
+} // namespace
+
+void RegisterElement(const QString& elementName, TxiBaseControlNodeClass nodeClass) {
+    ElementRegistry().push_back({elementName, nodeClass});
+}
+
+TxiBaseControlNodeClass FindElementClass(QStringView elementName) {
+    const auto& registry = ElementRegistry();
+    const auto entry = std::find_if(registry.begin(), registry.end(), [elementName](const auto& e) {
+        return elementName.compare(e.name, Qt::CaseInsensitive) == 0;
+    });
+    return entry == registry.end() ? nullptr : entry->nodeClass;
+}
+
+std::unique_ptr<TxiRootControlNode> ParseInterface(TxiSourceType sourceType,
+                                                   const QString& source) {
+    auto root = std::make_unique<TxiRootControlNode>();
+    const auto document = LoadDocument(sourceType, source);
+    const platform::XmlNode* element = document ? document->DocumentElement() : nullptr;
+    if (!element)
+        throw ExiParseError(xi::msgRootNotFound.toString());
+    SetDesignDpi(element->GetIntAttr(u"dpix", defaultDesignDpi),
+                 element->GetIntAttr(u"dpiy", defaultDesignDpi));
+    BuildChildren(*element, *root);
+    return root;
+}
+
+void BuildChildren(const platform::XmlNode& element, TxiBaseControlNode& node) {
+    for (const auto& child : element.childNodes()) {
+        if (const TxiBaseControlNodeClass nodeClass = FindElementClass(child->nodeName())) {
+            TxiBaseControlNode& created = node.AddChild(nodeClass(&node));
+            ReadAttributesAt(created, *child);
+            created.CreateControl();
+        } else if (child->nodeName() != u"#comment") {
+            throw ExiParseError(xi::msgUnknownElement.arg(child->nodeName()), child->line(),
+                                child->column());
+        }
+    }
+}

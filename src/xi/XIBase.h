@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -188,6 +189,8 @@ public:
 protected:
     // Containers and buttons may stay nameless.
     void SetNeedsName(bool value) { needsName_ = value; }
+    // Kinds that rewrite their "default" text as they read it (path macros) keep the result.
+    void SetDefault(QString value) { default_ = std::move(value); }
 
 private:
     bool modified_ = false;

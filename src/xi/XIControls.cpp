@@ -1,8 +1,32 @@
 #include "xi/XIControls.h"
 
+#include "platform/XmlDocument.h"
+#include "xi/XIConstruct.h"
+#include "xi/XIParser.h"
+#include "xi/XIStorage.h"
+#include "xi/XITools.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QStyle>
 #include <algorithm>
+#include <cmath>
+#include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
+
+// Gap between a label and the control it names.
+constexpr int labelGap = 5;
+// Gap between a control and the label below it, or a label and the control below it.
+constexpr int labelLineGap = 2;
+// Gap between a check box and the first of the children it switches.
+constexpr int checkBoxChildrenGap = 4;
+// The band a group box keeps above its children for its caption, in VertSpacing units.
+constexpr int groupBoxCaptionBand = 3;
+
+const QString captionProperty = u"caption"_s;
 
 void ShiftRight(QWidget* widget, int shift) {
     if (widget)
@@ -64,4 +88,598 @@ void TxiLabelAdjuster::RemoveNode(const TxiLabelAlignedRow& node) {
 TxiLabelAdjuster& LabelAdjuster() {
     static TxiLabelAdjuster adjuster;
     return adjuster;
+}
+
+// ---- Shared helpers
+// ------------------------------------------------------------------------------
+
+namespace {
+
+// Puts a control of a node into the window it is placed in. A node may be placed again in
+// a window that is already on the screen, so the control is shown, not only parented.
+void AdoptInto(QWidget& control, QWidget& parentWindow) {
+    if (control.parentWidget() != &parentWindow)
+        control.setParent(&parentWindow);
+    control.show();
+}
+
+// Sizes a label to its text on one line, in the font it shows it in.
+void FitLabelToText(QLabel& label) {
+    label.resize(MeasureText(label, label.text(), 0, false));
+}
+
+// A label whose access key moves the focus to control.
+QLabel* NewLabel(const QString& text, QWidget& control) {
+    auto* label = new QLabel(text);
+    label->setBuddy(&control);
+    return label;
+}
+
+// The text as a control without access key shows it: "&&" is one "&", a single "&" is
+// the mark and is not shown.
+QString WithoutAccessKeyMarks(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && ++i == text.size())
+            break;
+        shown.append(text[i]);
+    }
+    return shown;
+}
+
+// A Boolean "default": a number (0 is false, any other true) or "true" / "false" in any
+// letter case; anything else is false.
+bool BoolFromDefault(const QString& text) {
+    bool isNumber = false;
+    const double number = text.toDouble(&isNumber);
+    if (isNumber && std::isfinite(number))
+        return number != 0;
+    return text.compare(u"true"_s, Qt::CaseInsensitive) == 0;
+}
+
+// The caption of mode around, split at its first "|" into the left and the right text.
+std::pair<QString, QString> SplitAtBar(const QString& caption) {
+    const qsizetype bar = caption.indexOf(u'|');
+    if (bar < 0)
+        return {caption, QString()};
+    return {caption.left(bar), caption.mid(bar + 1)};
+}
+
+int ScaledMaxWidth(int width) {
+    return width == TxiLabeledControlNode::unlimitedWidth ? width : ScaleX(width);
+}
+
+const QStringList& LabelPosNames() {
+    static const QStringList names{u"top"_s, u"left"_s, u"below"_s, u"around"_s};
+    return names;
+}
+
+} // namespace
+
+void RegisterStandardControls() {
+    static const bool registered = [] {
+        RegisterElement<TxiGroupBoxNode>(u"groupbox"_s);
+        RegisterElement<TxiControlGroupNode>(u"group"_s);
+        RegisterElement<TxiColumnsNode>(u"columns"_s);
+        RegisterElement<TxiCheckBoxNode>(u"checkbox"_s);
+        RegisterElement<TxiGapNode>(u"gap"_s);
+        RegisterElement<TxiStaticTextNode>(u"text"_s);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QSize MeasureText(const QWidget& parentWindow, const QString& text, int wrapWidth, bool wrap) {
+    const QFontMetrics metrics(parentWindow.font());
+    int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
+    QRect bounds(0, 0, 0, 0);
+    if (wrap) {
+        flags |= Qt::TextWordWrap;
+        // The right edge is wrapWidth - 1, as in the measuring this was first written for.
+        bounds.setWidth(std::max(0, wrapWidth - 1));
+    }
+    const QRect measured = metrics.boundingRect(bounds, flags, text);
+    return {measured.right() + 1, measured.bottom() + 1};
+}
+
+int CheckMarkWidth() {
+    const QStyle* style = QApplication::style();
+    return style->pixelMetric(QStyle::PM_IndicatorWidth) +
+           style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + HorzSpacing() / 2;
+}
+
+void CenterLabel(QWidget& label, const QWidget& control) {
+    label.move(label.x(), control.y() + (control.height() - label.height()) / 2);
+}
+
+// ---- TxiCaptionedControlNode -----------------------------------------------------------------
+
+TxiCaptionedControlNode::TxiCaptionedControlNode(TxiBaseControlNode* parent)
+    : TxiPersistentControlNode(parent) {}
+
+void TxiCaptionedControlNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiPersistentControlNode::ReadAttributes(element);
+    caption_ = element.GetAttr(u"caption");
+}
+
+// ---- TxiLabeledControlNode -------------------------------------------------------------------
+
+TxiLabeledControlNode::TxiLabeledControlNode(TxiBaseControlNode* parent)
+    : TxiCaptionedControlNode(parent) {}
+
+TxiLabeledControlNode::~TxiLabeledControlNode() = default;
+
+QVariant TxiLabeledControlNode::GetProperty(const QString& name) const {
+    if (name != captionProperty)
+        return TxiCaptionedControlNode::GetProperty(name);
+    const QString left = label_ ? label_->text() : QString();
+    if (labelPos_ != TxiLabelPos::lpAround)
+        return left;
+    return left + u'|' + (rightLabel_ ? rightLabel_->text() : QString());
+}
+
+void TxiLabeledControlNode::SetProperty(const QString& name, const QVariant& value) {
+    if (name != captionProperty) {
+        TxiCaptionedControlNode::SetProperty(name, value);
+        return;
+    }
+    if (!label_)
+        return;
+    label_->setText(value.toString());
+    FitLabelToText(*label_);
+}
+
+void TxiLabeledControlNode::CreateControl() {
+    if (!controlClass_)
+        throw ExiGeneralError(u"A labeled element kind must choose its control class."_s);
+    control_.reset(controlClass_().release());
+    HookControl();
+    label_.reset();
+    rightLabel_.reset();
+    const auto [leftText, rightText] = labelPos_ == TxiLabelPos::lpAround
+                                           ? SplitAtBar(Caption())
+                                           : std::pair{Caption(), QString()};
+    if (!leftText.isEmpty())
+        label_.reset(NewLabel(leftText, *control_));
+    if (!rightText.isEmpty())
+        rightLabel_.reset(NewLabel(rightText, *control_));
+}
+
+void TxiLabeledControlNode::DestroyControl() {
+    control_.reset();
+    label_.reset();
+    rightLabel_.reset();
+}
+
+void TxiLabeledControlNode::Place(QWidget& parentWindow, const TRect& area, bool stretchLast,
+                                  QPoint& cursor) {
+    AdoptInto(*control_, parentWindow);
+    for (QLabel* label : {label_.get(), rightLabel_.get()}) {
+        if (label) {
+            AdoptInto(*label, parentWindow);
+            FitLabelToText(*label);
+        }
+    }
+    rightEdge_ = area.Right;
+    switch (labelPos_) {
+    case TxiLabelPos::lpTop:
+        PlaceTop(area, stretchLast, cursor);
+        break;
+    case TxiLabelPos::lpLeft:
+        PlaceLeft(parentWindow, area, stretchLast, cursor);
+        break;
+    case TxiLabelPos::lpBelow:
+        PlaceBelow(area, stretchLast, cursor);
+        break;
+    case TxiLabelPos::lpAround:
+        PlaceAround(parentWindow, area, stretchLast, cursor);
+        break;
+    }
+}
+
+void TxiLabeledControlNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiCaptionedControlNode::ReadAttributes(element);
+    minWidth_ = ScaleX(element.GetIntAttr(u"minwidth", 65));
+    maxWidth_ = ScaledMaxWidth(element.GetIntAttr(u"maxwidth", unlimitedWidth));
+    minWidth_ = std::min(minWidth_, maxWidth_);
+    labelPos_ = static_cast<TxiLabelPos>(
+        element.GetEnumAttr(u"labelpos", LabelPosNames(), static_cast<int>(TxiLabelPos::lpTop)));
+}
+
+void TxiLabeledControlNode::EnabledChanged() {
+    for (QWidget* widget : {control_.get(), static_cast<QWidget*>(label_.get()),
+                            static_cast<QWidget*>(rightLabel_.get())}) {
+        if (widget)
+            widget->setEnabled(Enabled());
+    }
+}
+
+void TxiLabeledControlNode::AdjustControl(const TRect& /*area*/, bool /*stretchLast*/) {}
+
+void TxiLabeledControlNode::CheckMinWidth() const {
+    if (control_->width() < minWidth_)
+        throw ExiDoesntFit(minWidth_ - control_->width(), 0);
+}
+
+void TxiLabeledControlNode::PlaceTop(const TRect& area, bool stretchLast, QPoint& cursor) {
+    int y = cursor.y();
+    if (label_) {
+        PlaceLabel(*label_, cursor.x(), y, area);
+        y += label_->height() + labelLineGap;
+    }
+    PlaceControl(cursor.x(), y, area.Right - cursor.x(), area, stretchLast);
+    cursor.setY(y + control_->height());
+}
+
+void TxiLabeledControlNode::PlaceLeft(QWidget& parentWindow, const TRect& area, bool stretchLast,
+                                      QPoint& cursor) {
+    int controlX = cursor.x();
+    if (label_) {
+        PlaceLabel(*label_, cursor.x(), cursor.y(), area);
+        controlX += label_->width() + labelGap;
+    }
+    PlaceControl(controlX, cursor.y(), area.Right - controlX, area, stretchLast);
+    if (label_) {
+        CenterLabel(*label_, *control_);
+        LabelAdjuster().RegisterNode(parentWindow, *this);
+        LabelAdjuster().AlignNodes();
+    }
+    cursor.setY(cursor.y() + control_->height());
+}
+
+void TxiLabeledControlNode::PlaceBelow(const TRect& area, bool stretchLast, QPoint& cursor) {
+    PlaceControl(cursor.x(), cursor.y(), area.Right - cursor.x(), area, stretchLast);
+    int y = cursor.y() + control_->height() + labelLineGap;
+    if (label_) {
+        PlaceLabel(*label_, cursor.x(), y, area);
+        y += label_->height();
+    }
+    cursor.setY(y);
+}
+
+void TxiLabeledControlNode::PlaceAround(QWidget& parentWindow, const TRect& area, bool stretchLast,
+                                        QPoint& cursor) {
+    int controlX = cursor.x();
+    int controlRight = area.Right;
+    if (label_) {
+        PlaceLabel(*label_, cursor.x(), cursor.y(), area);
+        controlX += label_->width() + labelGap;
+    }
+    if (rightLabel_) {
+        PlaceLabel(*rightLabel_, area.Right - rightLabel_->width(), cursor.y(), area);
+        const int missing = controlX + minWidth_ + labelGap - rightLabel_->x();
+        if (missing > 0)
+            throw ExiDoesntFit(missing, 0);
+        controlRight = rightLabel_->x() - labelGap;
+    }
+    PlaceControl(controlX, cursor.y(), controlRight - controlX, area, stretchLast);
+    if (rightLabel_) {
+        // A control held back by its maximum width takes its right label along.
+        if (controlRight - controlX > maxWidth_)
+            rightLabel_->move(control_->x() + control_->width() + labelGap, rightLabel_->y());
+        CenterLabel(*rightLabel_, *control_);
+    }
+    if (label_) {
+        CenterLabel(*label_, *control_);
+        LabelAdjuster().RegisterNode(parentWindow, *this);
+        LabelAdjuster().AlignNodes();
+    }
+    cursor.setY(cursor.y() + control_->height());
+}
+
+// Gives the control its place and width (at most MaxWidth) and the height its class gives
+// it, lets the kind adjust it, and checks that it fits.
+void TxiLabeledControlNode::PlaceControl(int left, int top, int width, const TRect& area,
+                                         bool stretchLast) {
+    control_->setGeometry(left, top, std::max(0, std::min(width, maxWidth_)),
+                          control_->sizeHint().height());
+    AdjustControl(area, stretchLast);
+    CheckFits(area, *control_);
+    CheckMinWidth();
+}
+
+void TxiLabeledControlNode::PlaceLabel(QLabel& label, int left, int top, const TRect& area) {
+    label.move(left, top);
+    CheckFits(area, label);
+}
+
+// ---- TxiCheckBoxNode ----------------------------------------------------------------------------
+
+TxiCheckBoxNode::TxiCheckBoxNode(TxiBaseControlNode* parent) : TxiCaptionedControlNode(parent) {}
+
+TxiCheckBoxNode::~TxiCheckBoxNode() = default;
+
+QVariant TxiCheckBoxNode::GetProperty(const QString& name) const {
+    if (name == captionProperty)
+        return control_->text();
+    return TxiCaptionedControlNode::GetProperty(name);
+}
+
+void TxiCheckBoxNode::SetProperty(const QString& name, const QVariant& value) {
+    if (name == captionProperty)
+        control_->setText(value.toString());
+    else
+        TxiCaptionedControlNode::SetProperty(name, value);
+}
+
+void TxiCheckBoxNode::CreateControl() {
+    control_.reset(new QCheckBox);
+    QObject::connect(control_.get(), &QCheckBox::clicked, control_.get(), [this] { BoxClick(); });
+}
+
+void TxiCheckBoxNode::DestroyControl() {
+    control_.reset();
+}
+
+void TxiCheckBoxNode::Place(QWidget& parentWindow, const TRect& area, bool /*stretchLast*/,
+                            QPoint& cursor) {
+    AdoptInto(*control_, parentWindow);
+    control_->setText(Caption());
+    const int width = MeasureText(parentWindow, Caption(), 0, false).width() + CheckMarkWidth();
+    control_->setGeometry(cursor.x(), cursor.y(), width, control_->sizeHint().height());
+    CheckFits(area, *control_);
+    cursor.ry() += control_->height();
+    if (Children().empty())
+        return;
+    // The children hang below the box, indented to where its text starts.
+    cursor.ry() += checkBoxChildrenGap;
+    QPoint childCursor(cursor.x() + CheckMarkWidth(), cursor.y());
+    for (std::size_t i = 0; i < Children().size(); ++i) {
+        if (i > 0)
+            childCursor.ry() += VertSpacing();
+        Children()[i]->Place(parentWindow, area, false, childCursor);
+    }
+    cursor.setY(childCursor.y());
+}
+
+void TxiCheckBoxNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiCaptionedControlNode::ReadAttributes(element);
+    BuildChildren(element, *this);
+}
+
+void TxiCheckBoxNode::EnabledChanged() {
+    control_->setEnabled(Enabled());
+}
+
+bool TxiCheckBoxNode::PassesToChildren(const TxiNodeMessage& message) const {
+    const bool switching = message.Code == xmEnable || message.Code == xmDisable;
+    return !switching || control_->isChecked();
+}
+
+void TxiCheckBoxNode::LoadFromStorage(IxiStorage& storage) {
+    control_->setChecked(storage.ReadBool(Name(), BoolFromDefault(Default())));
+    BoxClick();
+}
+
+void TxiCheckBoxNode::SaveToStorage(IxiStorage& storage) {
+    storage.WriteBool(Name(), control_->isChecked());
+}
+
+void TxiCheckBoxNode::BoxClick() {
+    DoModify();
+    // A box that is itself switched off keeps its children off even while checked: it is
+    // loaded after the outer box that switched it off.
+    const bool childrenOn = control_->isChecked() && Enabled();
+    TxiNodeMessage message = InitMessage(childrenOn ? xmEnable : xmDisable);
+    BroadcastMessage(message, *this, false);
+}
+
+// ---- TxiGroupBoxNode ----------------------------------------------------------------------------
+
+TxiGroupBoxNode::TxiGroupBoxNode(TxiBaseControlNode* parent) : TxiCaptionedControlNode(parent) {
+    SetNeedsName(false);
+}
+
+TxiGroupBoxNode::~TxiGroupBoxNode() = default;
+
+QVariant TxiGroupBoxNode::GetProperty(const QString& name) const {
+    if (name == captionProperty)
+        return control_->title();
+    return TxiCaptionedControlNode::GetProperty(name);
+}
+
+void TxiGroupBoxNode::SetProperty(const QString& name, const QVariant& value) {
+    if (name == captionProperty)
+        control_->setTitle(value.toString());
+    else
+        TxiCaptionedControlNode::SetProperty(name, value);
+}
+
+void TxiGroupBoxNode::CreateControl() {
+    control_.reset(new QGroupBox);
+}
+
+void TxiGroupBoxNode::DestroyControl() {
+    control_.reset();
+}
+
+void TxiGroupBoxNode::Place(QWidget& parentWindow, const TRect& area, bool stretchLast,
+                            QPoint& cursor) {
+    QGroupBox& frame = *control_;
+    AdoptInto(frame, parentWindow);
+    frame.setTitle(Caption());
+    frame.setGeometry(cursor.x(), cursor.y(), area.Right - cursor.x(), area.Bottom - cursor.y());
+    // The style draws the caption in its own font; a large one needs more than the band.
+    const int captionBand =
+        std::max(groupBoxCaptionBand * VertSpacing(), frame.contentsRect().top());
+    const TRect inner{HorzSpacing(), captionBand, frame.width() - HorzSpacing(),
+                      frame.height() - VertSpacing()};
+    const TRect used = LayoutChildren(frame, inner, *this, stretchLast, false);
+    if (!stretchLast) {
+        const int content = Children().empty() ? 0 : used.Height();
+        frame.resize(frame.width(), captionBand + VertSpacing() + content);
+    }
+    cursor.ry() += frame.height();
+}
+
+void TxiGroupBoxNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiCaptionedControlNode::ReadAttributes(element);
+    BuildChildren(element, *this);
+}
+
+void TxiGroupBoxNode::EnabledChanged() {
+    control_->setEnabled(Enabled());
+}
+
+void TxiGroupBoxNode::LoadFromStorage(IxiStorage& storage) {
+    LoadTree(*this, storage);
+}
+
+void TxiGroupBoxNode::SaveToStorage(IxiStorage& storage) {
+    SaveTree(*this, storage);
+}
+
+// ---- TxiControlGroupNode ------------------------------------------------------------------------
+
+TxiControlGroupNode::TxiControlGroupNode(TxiBaseControlNode* parent)
+    : TxiPersistentControlNode(parent) {
+    SetNeedsName(false);
+}
+
+TxiControlGroupNode::~TxiControlGroupNode() = default;
+
+void TxiControlGroupNode::CreateControl() {
+    panel_.reset(new QWidget);
+    panel_->resize(1, 1);
+}
+
+void TxiControlGroupNode::DestroyControl() {
+    panel_.reset();
+}
+
+void TxiControlGroupNode::Place(QWidget& parentWindow, const TRect& area, bool stretchLast,
+                                QPoint& cursor) {
+    QWidget& panel = *panel_;
+    AdoptInto(panel, parentWindow);
+    panel.setGeometry(cursor.x(), cursor.y(), area.Right - cursor.x(), area.Bottom - cursor.y());
+    const TRect client{0, 0, panel.width(), panel.height()};
+    const TRect used = LayoutChildren(panel, client, *this, stretchLast, false);
+    if (!stretchLast)
+        panel.resize(panel.width(), Children().empty() ? 0 : used.Height());
+    cursor.ry() += panel.height();
+}
+
+void TxiControlGroupNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiPersistentControlNode::ReadAttributes(element);
+    BuildChildren(element, *this);
+}
+
+void TxiControlGroupNode::LoadFromStorage(IxiStorage& storage) {
+    LoadTree(*this, storage);
+}
+
+void TxiControlGroupNode::SaveToStorage(IxiStorage& storage) {
+    SaveTree(*this, storage);
+}
+
+// ---- TxiColumnsNode -----------------------------------------------------------------------------
+
+TxiColumnsNode::TxiColumnsNode(TxiBaseControlNode* parent) : TxiPersistentControlNode(parent) {
+    SetNeedsName(false);
+}
+
+void TxiColumnsNode::Place(QWidget& parentWindow, const TRect& area, bool /*stretchLast*/,
+                           QPoint& cursor) {
+    const auto& children = Children();
+    const int count = static_cast<int>(children.size());
+    if (count == 0)
+        return;
+    const int columnWidth = (area.Right - cursor.x() - HorzSpacing() * (count - 1)) / count;
+    const auto columnArea = [&](int i, int bottom) {
+        const int left = cursor.x() + i * (columnWidth + HorzSpacing());
+        return TRect{left, area.Top, left + columnWidth, bottom};
+    };
+    // First every column at its natural height, then again down to the tallest one's
+    // bottom, so that each may stretch its last element to it.
+    int bottom = cursor.y();
+    for (int i = 0; i < count; ++i) {
+        QPoint columnCursor(columnArea(i, area.Bottom).Left, cursor.y());
+        children[i]->Place(parentWindow, columnArea(i, area.Bottom), false, columnCursor);
+        bottom = std::max(bottom, columnCursor.y());
+    }
+    for (int i = 0; i < count; ++i) {
+        QPoint columnCursor(columnArea(i, bottom).Left, cursor.y());
+        children[i]->Place(parentWindow, columnArea(i, bottom), true, columnCursor);
+    }
+    cursor.setY(bottom);
+}
+
+void TxiColumnsNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiPersistentControlNode::ReadAttributes(element);
+    BuildChildren(element, *this);
+}
+
+void TxiColumnsNode::LoadFromStorage(IxiStorage& storage) {
+    LoadTree(*this, storage);
+}
+
+void TxiColumnsNode::SaveToStorage(IxiStorage& storage) {
+    SaveTree(*this, storage);
+}
+
+// ---- TxiGapNode ---------------------------------------------------------------------------------
+
+TxiGapNode::~TxiGapNode() = default;
+
+void TxiGapNode::CreateControl() {
+    if (!line_)
+        return;
+    bevel_.reset(new QFrame);
+    bevel_->setFrameShape(QFrame::HLine);
+    bevel_->setFrameShadow(QFrame::Sunken);
+}
+
+void TxiGapNode::DestroyControl() {
+    bevel_.reset();
+}
+
+void TxiGapNode::Place(QWidget& parentWindow, const TRect& area, bool /*stretchLast*/,
+                       QPoint& cursor) {
+    if (bevel_) {
+        AdoptInto(*bevel_, parentWindow);
+        bevel_->setGeometry(cursor.x(), cursor.y() + size_ / 2, area.Right - cursor.x(), 3);
+    }
+    cursor.ry() += size_;
+}
+
+void TxiGapNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiBaseControlNode::ReadAttributes(element);
+    size_ = element.hasAttribute(u"size") ? ScaleY(element.GetIntAttr(u"size")) : VertSpacing();
+    line_ = element.GetBoolAttr(u"line", false);
+}
+
+// ---- TxiStaticTextNode --------------------------------------------------------------------------
+
+TxiStaticTextNode::~TxiStaticTextNode() = default;
+
+void TxiStaticTextNode::CreateControl() {
+    control_.reset(new QLabel);
+    control_->setWordWrap(true);
+    control_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The 2 pixels the control is larger than its text go around it, one on each side.
+    control_->setMargin(1);
+}
+
+void TxiStaticTextNode::DestroyControl() {
+    control_.reset();
+}
+
+void TxiStaticTextNode::Place(QWidget& parentWindow, const TRect& area, bool /*stretchLast*/,
+                              QPoint& cursor) {
+    AdoptInto(*control_, parentWindow);
+    control_->setText(WithoutAccessKeyMarks(text_));
+    const int room = area.Right - cursor.x();
+    const QSize size = MeasureText(parentWindow, text_, room, true);
+    control_->setGeometry(cursor.x(), cursor.y(), size.width() + 2, size.height() + 2);
+    if (room < minWidth_)
+        throw ExiDoesntFit(minWidth_ - room, 0);
+    CheckFits(area, *control_);
+    cursor.ry() += control_->height();
+}
+
+void TxiStaticTextNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiBaseControlNode::ReadAttributes(element);
+    text_ = element.text();
+    minWidth_ = ScaleX(element.GetIntAttr(u"minwidth", 0));
 }

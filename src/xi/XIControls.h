@@ -1,7 +1,19 @@
 #pragma once
 
+#include "platform/OwnedWidget.h"
+#include "xi/XIBase.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPointer>
+#include <QSize>
+#include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 // ---- Label alignment ----------------------------------------------------------------------
@@ -48,3 +60,250 @@ private:
 
 // The one label adjuster of the process.
 TxiLabelAdjuster& LabelAdjuster();
+
+// ---- Element registration ---------------------------------------------------------------------
+
+// Ties the element names of the standard kinds to their node classes, in the order of the
+// element table ("groupbox", "group", "columns", "checkbox", "gap", "text"). Registering
+// twice does nothing, so every host may call it before it reads a description.
+void RegisterStandardControls();
+
+// ---- Measuring helpers --------------------------------------------------------------------------
+
+// The size drawing text takes in the parent window's font, "&" being the access-key mark.
+// Without wrap the text is measured as it is (a line break starts a new line); with wrap it
+// is broken at word boundaries to fit within wrapWidth pixels.
+QSize MeasureText(const QWidget& parentWindow, const QString& text, int wrapWidth, bool wrap);
+
+// The room a check box or radio button needs beside its text: the style's indicator width,
+// the gap the style leaves between indicator and text, and HorzSpacing() / 2.
+int CheckMarkWidth();
+
+// Centres the label vertically on the control: label top := control top + (control height -
+// label height) / 2.
+void CenterLabel(QWidget& label, const QWidget& control);
+
+// ---- Captioned and labeled controls --------------------------------------------------------
+
+// A persistent node with a "caption".
+class TxiCaptionedControlNode : public TxiPersistentControlNode {
+public:
+    explicit TxiCaptionedControlNode(TxiBaseControlNode* parent);
+
+    const QString& Caption() const { return caption_; }
+
+    void ReadAttributes(const platform::XmlNode& element) override;
+
+private:
+    QString caption_;
+};
+
+// Where a labeled control shows its caption.
+enum class TxiLabelPos : std::uint8_t {
+    lpTop = 0,    // above the control
+    lpLeft = 1,   // left of it, the controls of consecutive rows sharing one left edge
+    lpBelow = 2,  // below it
+    lpAround = 3, // "left|right": one label on each side
+};
+
+// Makes the input control of a labeled kind, without a parent.
+using TxiControlClass = std::unique_ptr<QWidget> (*)();
+
+template <class W> std::unique_ptr<QWidget> CreateControlOf() {
+    return std::make_unique<W>();
+}
+
+// A captioned node whose value lives in one input control, with its caption as a label
+// above, left of, below or on both sides of that control. Descendants choose the control
+// class in their constructor (SetControlClass), bind its change events in HookControl, may
+// adjust it while it is placed (AdjustControl) and load and save its value.
+class TxiLabeledControlNode : public TxiCaptionedControlNode, public TxiLabelAlignedRow {
+public:
+    static constexpr int unlimitedWidth = std::numeric_limits<int>::max();
+
+    explicit TxiLabeledControlNode(TxiBaseControlNode* parent);
+    ~TxiLabeledControlNode() override;
+
+    QWidget* Control() const { return control_.get(); }
+    TxiControlClass ControlClass() const { return controlClass_; }
+    QLabel* Label() const { return label_.get(); }
+    QLabel* RightLabel() const { return rightLabel_.get(); }
+    TxiLabelPos LabelPos() const { return labelPos_; }
+    // The right edge of the area of the latest Place.
+    int RightEdge() const { return rightEdge_; }
+    int MaxWidth() const { return maxWidth_; }
+    int MinWidth() const { return minWidth_; }
+
+    // "caption": the label's text; in mode around "left|right".
+    QVariant GetProperty(const QString& name) const override;
+    // "caption": replaces the (left) label's text as it is, when there is a label.
+    void SetProperty(const QString& name, const QVariant& value) override;
+    void CreateControl() override;
+    void DestroyControl() override;
+    void Place(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor) override;
+    void ReadAttributes(const platform::XmlNode& element) override;
+    void EnabledChanged() override;
+
+    // Sets what the kind needs on the control once it has its place and width; nothing here.
+    virtual void AdjustControl(const TRect& area, bool stretchLast);
+    // Binds the control's change (and selection) events, as a rule to DoModify.
+    virtual void HookControl() = 0;
+
+    QWidget* RowLabel() const override { return Label(); }
+    QWidget* RowControl() const override { return Control(); }
+    QWidget* RowRightLabel() const override { return RightLabel(); }
+    int RowMinWidth() const override { return MinWidth(); }
+    int RowRightEdge() const override { return RightEdge(); }
+
+protected:
+    void SetControlClass(TxiControlClass controlClass) { controlClass_ = controlClass; }
+    void SetLabelPos(TxiLabelPos labelPos) { labelPos_ = labelPos; }
+    // The control as the kind's own widget class.
+    template <class W> W* ControlAs() const { return qobject_cast<W*>(Control()); }
+    // Throws ExiDoesntFit with the missing width when the control is narrower than MinWidth.
+    void CheckMinWidth() const;
+
+private:
+    void PlaceTop(const TRect& area, bool stretchLast, QPoint& cursor);
+    void PlaceLeft(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor);
+    void PlaceBelow(const TRect& area, bool stretchLast, QPoint& cursor);
+    void PlaceAround(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor);
+    void PlaceControl(int left, int top, int width, const TRect& area, bool stretchLast);
+    void PlaceLabel(QLabel& label, int left, int top, const TRect& area);
+
+    platform::OwnedWidget<QWidget> control_;
+    TxiControlClass controlClass_ = nullptr;
+    platform::OwnedWidget<QLabel> label_;
+    platform::OwnedWidget<QLabel> rightLabel_;
+    TxiLabelPos labelPos_ = TxiLabelPos::lpTop;
+    int rightEdge_ = 0;
+    int maxWidth_ = unlimitedWidth;
+    int minWidth_ = 50;
+};
+
+// ---- Check box --------------------------------------------------------------------------------
+
+// "checkbox": an on/off value whose children are enabled only while it is checked.
+class TxiCheckBoxNode : public TxiCaptionedControlNode {
+public:
+    explicit TxiCheckBoxNode(TxiBaseControlNode* parent);
+    ~TxiCheckBoxNode() override;
+
+    QCheckBox* Control() const { return control_.get(); }
+
+    QVariant GetProperty(const QString& name) const override;
+    void SetProperty(const QString& name, const QVariant& value) override;
+    void CreateControl() override;
+    void DestroyControl() override;
+    void Place(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor) override;
+    void ReadAttributes(const platform::XmlNode& element) override;
+    void EnabledChanged() override;
+    // An unchecked box keeps enabling and disabling out of its children.
+    bool PassesToChildren(const TxiNodeMessage& message) const override;
+    void LoadFromStorage(IxiStorage& storage) override;
+    void SaveToStorage(IxiStorage& storage) override;
+
+    // The user clicked the box (or a value was loaded): note the change and switch the
+    // children on or off.
+    void BoxClick();
+
+private:
+    platform::OwnedWidget<QCheckBox> control_;
+};
+
+// ---- Containers and decoration ----------------------------------------------------------------
+
+// "groupbox": a captioned frame around its children.
+class TxiGroupBoxNode : public TxiCaptionedControlNode {
+public:
+    explicit TxiGroupBoxNode(TxiBaseControlNode* parent);
+    ~TxiGroupBoxNode() override;
+
+    QGroupBox* Control() const { return control_.get(); }
+
+    QVariant GetProperty(const QString& name) const override;
+    void SetProperty(const QString& name, const QVariant& value) override;
+    void CreateControl() override;
+    void DestroyControl() override;
+    void Place(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor) override;
+    void ReadAttributes(const platform::XmlNode& element) override;
+    void EnabledChanged() override;
+    void LoadFromStorage(IxiStorage& storage) override;
+    void SaveToStorage(IxiStorage& storage) override;
+
+private:
+    platform::OwnedWidget<QGroupBox> control_;
+};
+
+// "group": a borderless panel around its children; also the item panel of the list kinds.
+class TxiControlGroupNode : public TxiPersistentControlNode {
+public:
+    explicit TxiControlGroupNode(TxiBaseControlNode* parent);
+    ~TxiControlGroupNode() override;
+
+    QWidget* Panel() const { return panel_.get(); }
+
+    void CreateControl() override;
+    void DestroyControl() override;
+    void Place(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor) override;
+    void ReadAttributes(const platform::XmlNode& element) override;
+    void LoadFromStorage(IxiStorage& storage) override;
+    void SaveToStorage(IxiStorage& storage) override;
+
+private:
+    platform::OwnedWidget<QWidget> panel_;
+};
+
+// "columns": its children side by side in columns of equal width, placed directly in the
+// parent window; every column is placed twice so that all may stretch to one bottom.
+class TxiColumnsNode : public TxiPersistentControlNode {
+public:
+    explicit TxiColumnsNode(TxiBaseControlNode* parent);
+
+    void Place(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor) override;
+    void ReadAttributes(const platform::XmlNode& element) override;
+    void LoadFromStorage(IxiStorage& storage) override;
+    void SaveToStorage(IxiStorage& storage) override;
+};
+
+// "gap": vertical space, with a separator line through its middle when "line" is true.
+class TxiGapNode : public TxiBaseControlNode {
+public:
+    using TxiBaseControlNode::TxiBaseControlNode;
+    ~TxiGapNode() override;
+
+    bool Line() const { return line_; }
+    QFrame* Bevel() const { return bevel_.get(); }
+    int Size() const { return size_; }
+
+    void CreateControl() override;
+    void DestroyControl() override;
+    void Place(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor) override;
+    void ReadAttributes(const platform::XmlNode& element) override;
+
+private:
+    bool line_ = false;
+    platform::OwnedWidget<QFrame> bevel_;
+    int size_ = 0;
+};
+
+// "text": a paragraph, word-wrapped to the room it is given.
+class TxiStaticTextNode : public TxiBaseControlNode {
+public:
+    using TxiBaseControlNode::TxiBaseControlNode;
+    ~TxiStaticTextNode() override;
+
+    QLabel* Control() const { return control_.get(); }
+    const QString& Text() const { return text_; }
+    int MinWidth() const { return minWidth_; }
+
+    void CreateControl() override;
+    void DestroyControl() override;
+    void Place(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor) override;
+    void ReadAttributes(const platform::XmlNode& element) override;
+
+private:
+    platform::OwnedWidget<QLabel> control_;
+    QString text_;
+    int minWidth_ = 0;
+};

@@ -3,7 +3,6 @@
 #include "xi/XITypes.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 

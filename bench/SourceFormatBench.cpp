@@ -1,0 +1,101 @@
+#include "editor/lvSourceFormat.h"
+#include "platform/Cp1251Codec.h"
+
+#include <QStringList>
+#include <array>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype kSourceSize = 10 * 1024 * 1024;
+
+// About 40 bytes a line, Russian text mixed with QSP keywords and punctuation, the way
+// game sources look; the location number keeps the lines from being all alike.
+QString sourceLine(int index) {
+    static const std::array kTemplates = {
+        u"#Локация_%1"_s,
+        u"*pl 'Вы стоите у входа (%1).'"_s,
+        u"if obj 'Факел': gt 'Пещера_%1'"_s,
+        u"act 'Идти на север': gt 'Зал_%1'"_s,
+        u"money = money + %1 & *nl"_s,
+        u"! комментарий автора № %1"_s,
+        u"-"_s,
+    };
+    return kTemplates[static_cast<std::size_t>(index) % kTemplates.size()].arg(index);
+}
+
+const QByteArray& generatedSource() {
+    static const QByteArray source = [] {
+        QByteArray bytes;
+        bytes.reserve(kSourceSize + 64);
+        for (int index = 0; bytes.size() < kSourceSize; ++index) {
+            bytes.append(platform::cp1251::encode(sourceLine(index)));
+            bytes.append("\r\n");
+        }
+        return bytes;
+    }();
+    return source;
+}
+
+void reportBytes(benchmark::State& state, qsizetype bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+}
+
+// The floor both conversions are measured against: a deep copy of the same bytes.
+void BM_CopyBaseline(benchmark::State& state) {
+    const QByteArray& source = generatedSource();
+    for (auto _ : state) {
+        QByteArray copy(source.constData(), source.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    reportBytes(state, source.size());
+}
+BENCHMARK(BM_CopyBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_ParseSource(benchmark::State& state) {
+    const QByteArray& source = generatedSource();
+    for (auto _ : state) {
+        editor::SourceText text = editor::parseSource(source);
+        benchmark::DoNotOptimize(text);
+    }
+    reportBytes(state, source.size());
+}
+BENCHMARK(BM_ParseSource)->Unit(benchmark::kMillisecond);
+
+void BM_SerializeSource(benchmark::State& state) {
+    const QByteArray& source = generatedSource();
+    const editor::SourceText text = editor::parseSource(source);
+    for (auto _ : state) {
+        QByteArray bytes = editor::serializeSource(text.lines, text.lineBreak);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    reportBytes(state, source.size());
+}
+BENCHMARK(BM_SerializeSource)->Unit(benchmark::kMillisecond);
+
+// The codec alone on the whole buffer, without the per-line allocations of the parser.
+void BM_Cp1251DecodeWhole(benchmark::State& state) {
+    const QByteArray& source = generatedSource();
+    for (auto _ : state) {
+        QString text = platform::cp1251::decode(source);
+        benchmark::DoNotOptimize(text.data());
+    }
+    reportBytes(state, source.size());
+}
+BENCHMARK(BM_Cp1251DecodeWhole)->Unit(benchmark::kMillisecond);
+
+void BM_Cp1251EncodeWhole(benchmark::State& state) {
+    const QByteArray& source = generatedSource();
+    const QString text = platform::cp1251::decode(source);
+    for (auto _ : state) {
+        QByteArray bytes = platform::cp1251::encode(text);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    reportBytes(state, source.size());
+}
+BENCHMARK(BM_Cp1251EncodeWhole)->Unit(benchmark::kMillisecond);
+
+} // namespace

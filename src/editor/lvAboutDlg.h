@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDialog>
+
+// The about box: the program picture, name, purpose, version, author and contact, and an OK
+// button. Made anew for every showing.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+};

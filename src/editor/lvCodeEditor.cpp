@@ -1,0 +1,244 @@
+#include "editor/lvCodeEditor.h"
+
+#include "editor/lvIndentRules.h"
+#include "editor/lvScaling.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStringEncoder>
+#include <QToolTip>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace editor {
+
+namespace {
+
+constexpr int tabSize = 2;
+constexpr int rightMarginColumn = 160;
+const QColor navy(0x00, 0x00, 0x80);
+const QColor silver(0xC0, 0xC0, 0xC0);
+
+bool isLineBreak(QChar c) {
+    return c == u'\n' || c == u'\r';
+}
+
+// The lines joined by LF, in UTF-8: the editor's own form, made in one pass without a joined
+// copy in UTF-16 first.
+QByteArray joinedUtf8(const QStringList& lines) {
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    qsizetype capacity = lines.size();
+    for (const QString& line : lines)
+        capacity += encoder.requiredSpace(line.size());
+    QByteArray utf8(capacity, Qt::Uninitialized);
+    char* out = utf8.data();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            *out++ = '\n';
+        out = encoder.appendToBuffer(out, lines[i]);
+    }
+    utf8.truncate(out - utf8.constData());
+    return utf8;
+}
+
+QStringList splitLines(QStringView text) {
+    QStringList lines;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isLineBreak(text[i]))
+            continue;
+        lines.append(text.sliced(lineStart, i - lineStart).toString());
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        lineStart = i + 1;
+    }
+    lines.append(text.sliced(lineStart).toString());
+    return lines;
+}
+
+} // namespace
+
+CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
+    setUtf8(true);
+    setUpAppearance();
+    setUpEditing();
+    connect(this, &QsciScintilla::textChanged, this, [this] {
+        if (!replacing_)
+            Q_EMIT changed();
+    });
+    connect(this, &QsciScintilla::linesChanged, this, &CodeEditor::fitLineNumberMargin);
+    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, &CodeEditor::showTopLineHint);
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
+}
+
+void CodeEditor::setUpAppearance() {
+    setFont(designFont(u"Courier New"_s, 13));
+    setPaper(navy);
+    setColor(silver);
+    setCaretForegroundColor(Qt::white);
+    setMarginsFont(designFont(u"Courier New"_s, 11));
+    setMarginType(0, NumberMargin);
+    setMarginLineNumbers(0, true);
+    setMarginWidth(1, 0);
+    fitLineNumberMargin();
+    setEdgeMode(EdgeLine);
+    setEdgeColumn(rightMarginColumn);
+    setEdgeColor(silver);
+    setWrapMode(WrapWord);
+    // QScintilla shows annotations by default, and with wrapping on Scintilla then lays out
+    // every inserted line at once to size them: seconds for a large file. We have none.
+    setAnnotationDisplay(AnnotationHidden);
+}
+
+void CodeEditor::setUpEditing() {
+    // Lines are kept with LF inside the editor whatever the file had; the file's own style is
+    // lineBreak_, applied again when the document is written.
+    setEolMode(EolUnix);
+    setAutoIndent(true);
+    setIndentationsUseTabs(false);
+    setTabWidth(tabSize);
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, SCVS_USERACCESSIBLE);
+    SendScintilla(SCI_SETENDATLASTLINE, true);
+}
+
+void CodeEditor::replaceLines(const QStringList& lines) {
+    const QByteArray utf8 = joinedUtf8(lines);
+    const QScopedValueRollback notAnEdit(replacing_, true);
+    SendScintilla(SCI_SETUNDOCOLLECTION, false);
+    // Clearing puts caret and view at the top; appending keeps them there. Both take an
+    // explicit length, so a NUL character in a file survives.
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETUNDOCOLLECTION, true);
+}
+
+QStringList CodeEditor::textLines() const {
+    return splitLines(QString::fromUtf8(utf8Text()));
+}
+
+QByteArrayView CodeEditor::utf8Text() const {
+    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return {bytes, SendScintilla(SCI_GETLENGTH)};
+}
+
+void CodeEditor::placeCaret(int line, int column) {
+    const int limitedLine = std::clamp(line, 0, lines() - 1);
+    const long position = SendScintilla(SCI_FINDCOLUMN, limitedLine, column);
+    SendScintilla(SCI_GOTOPOS, position);
+    const long beyondEnd = column - SendScintilla(SCI_GETCOLUMN, position);
+    if (beyondEnd > 0) {
+        SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, beyondEnd);
+        SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, beyondEnd);
+    }
+}
+
+CaretPosition CodeEditor::caretPosition() const {
+    const long position = SendScintilla(SCI_GETCURRENTPOS);
+    return {static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, position)),
+            static_cast<int>(SendScintilla(SCI_GETCOLUMN, position)) + virtualSpace()};
+}
+
+int CodeEditor::displayRowOfLine(int line) const {
+    // Scintilla wraps lines lazily, a screenful at a time; making the line visible first has it
+    // wrap the whole text, so the row count above the line is exact.
+    SendScintilla(SCI_ENSUREVISIBLE, line);
+    return static_cast<int>(SendScintilla(SCI_VISIBLEFROMDOCLINE, line));
+}
+
+int CodeEditor::virtualSpace() const {
+    return static_cast<int>(
+        SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, SendScintilla(SCI_GETMAINSELECTION)));
+}
+
+QString CodeEditor::lineWithoutBreak(int line) const {
+    QString lineText = text(line);
+    while (!lineText.isEmpty() && isLineBreak(lineText.back()))
+        lineText.chop(1);
+    return lineText;
+}
+
+void CodeEditor::keyPressEvent(QKeyEvent* event) {
+    const bool plainKey =
+        event->modifiers() == Qt::NoModifier && !isReadOnly() && !hasSelectedText();
+    if (plainKey && event->key() == Qt::Key_Tab) {
+        insertSmartTab();
+        return;
+    }
+    if (plainKey && event->key() == Qt::Key_Backspace && deleteSmartIndent())
+        return;
+    // Typing beyond the end of a line first fills the gap with spaces; one undo takes back both.
+    const bool fillsVirtualSpace = virtualSpace() > 0 && !event->text().isEmpty();
+    if (fillsVirtualSpace)
+        beginUndoAction();
+    QsciScintilla::keyPressEvent(event);
+    if (fillsVirtualSpace)
+        endUndoAction();
+}
+
+void CodeEditor::insertSmartTab() {
+    const CaretPosition caret = caretPosition();
+    const QString lineAbove = caret.line > 0 ? lineWithoutBreak(caret.line - 1) : QString();
+    const int target = smartTabColumn(lineAbove, caret.column, tabSize);
+    const long position = SendScintilla(SCI_GETCURRENTPOS);
+    // Counting from the last real character fills the caret's virtual space as well.
+    const auto spaceCount = static_cast<qsizetype>(target - SendScintilla(SCI_GETCOLUMN, position));
+    SendScintilla(SCI_INSERTTEXT, position, QByteArray(spaceCount, ' ').constData());
+    SendScintilla(SCI_GOTOPOS, position + static_cast<long>(spaceCount));
+}
+
+bool CodeEditor::deleteSmartIndent() {
+    const CaretPosition caret = caretPosition();
+    const long position = SendScintilla(SCI_GETCURRENTPOS);
+    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, caret.line);
+    const auto indent = static_cast<int>(position - lineStart);
+    const QString lineText = lineWithoutBreak(caret.line);
+    const bool onlySpacesBefore =
+        indent > 0 && virtualSpace() == 0 &&
+        std::all_of(lineText.cbegin(),
+                    lineText.cbegin() + std::min<qsizetype>(indent, lineText.size()),
+                    [](QChar c) { return c == u' '; });
+    if (!onlySpacesBefore || caret.line == 0)
+        return false;
+    const std::optional<int> target =
+        smartBackspaceColumn(lineWithoutBreak(caret.line - 1), indent, tabSize);
+    if (!target)
+        return false;
+    SendScintilla(SCI_DELETERANGE, lineStart + *target, indent - *target);
+    return true;
+}
+
+void CodeEditor::keyReleaseEvent(QKeyEvent* event) {
+    QsciScintilla::keyReleaseEvent(event);
+    Q_EMIT keyReleased();
+}
+
+void CodeEditor::mouseReleaseEvent(QMouseEvent* event) {
+    QsciScintilla::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT clicked();
+}
+
+void CodeEditor::contextMenuEvent(QContextMenuEvent* event) {
+    if (!contextMenu_) {
+        QsciScintilla::contextMenuEvent(event);
+        return;
+    }
+    contextMenu_->exec(event->globalPos());
+}
+
+void CodeEditor::showTopLineHint(int topRow) {
+    const long topLine = SendScintilla(SCI_DOCLINEFROMVISIBLE, topRow);
+    QToolTip::showText(QCursor::pos(), QString::number(topLine + 1), verticalScrollBar());
+}
+
+void CodeEditor::fitLineNumberMargin() {
+    // Room for the widest line number and one digit more, so the numbers never touch the text.
+    setMarginWidth(0, QString(QString::number(lines()).size() + 1, u'9'));
+}
+
+} // namespace editor

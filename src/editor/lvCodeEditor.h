@@ -1,0 +1,84 @@
+#pragma once
+
+#include "editor/lvSourceFormat.h"
+
+// QScintilla's headers use Qt's bare keywords, which this project switches off.
+#define signals Q_SIGNALS
+#define slots Q_SLOTS
+#include <Qsci/qsciscintilla.h>
+#undef signals
+#undef slots
+
+#include <QByteArrayView>
+#include <QStringList>
+
+class QMenu;
+
+namespace editor {
+
+// A caret place in the text: zero-based line and column, the column counting characters with
+// tabs expanded and including the virtual space beyond the end of the line.
+struct CaretPosition {
+    int line = 0;
+    int column = 0;
+
+    friend bool operator==(const CaretPosition&, const CaretPosition&) = default;
+};
+
+// The QSP code editor: QScintilla set up for QSP sources, plus the line store's line-break
+// style and the notifications the main window relies on. Every edit made through the editor
+// (typing, deleting, cut, paste, undo, redo, drag and drop) emits changed(); the program's own
+// replaceLines() does not, because loading a document is not an edit.
+class CodeEditor : public QsciScintilla {
+    Q_OBJECT
+
+public:
+    explicit CodeEditor(QWidget* parent = nullptr);
+
+    // Replaces the whole text without an undo history; caret and view go to the top.
+    void replaceLines(const QStringList& lines);
+    // The text as lines; a break ends at CR LF, CR or LF, as the editor shows it.
+    QStringList textLines() const;
+    // The editor's own bytes, without a copy; valid until the next change of the text.
+    QByteArrayView utf8Text() const;
+
+    LineBreakStyle lineBreakStyle() const { return lineBreak_; }
+    void setLineBreakStyle(LineBreakStyle style) { lineBreak_ = style; }
+
+    // Moves the caret to line and column, the line limited to the text; a column past the end
+    // of the line goes into virtual space. The caret is scrolled into view.
+    void placeCaret(int line, int column);
+    CaretPosition caretPosition() const;
+    // The display row (counting wrapped rows) at which a line of the text begins.
+    int displayRowOfLine(int line) const;
+
+    // The menu shown on a right click instead of QScintilla's own.
+    void setContextMenu(QMenu* menu) { contextMenu_ = menu; }
+
+Q_SIGNALS:
+    void changed();
+    void clicked();
+    void keyReleased();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void setUpAppearance();
+    void setUpEditing();
+    void insertSmartTab();
+    bool deleteSmartIndent();
+    int virtualSpace() const;
+    QString lineWithoutBreak(int line) const;
+    void showTopLineHint(int topRow);
+    void fitLineNumberMargin();
+
+    bool replacing_ = false;
+    LineBreakStyle lineBreak_ = LineBreakStyle::CrLf;
+    QMenu* contextMenu_ = nullptr;
+};
+
+} // namespace editor

@@ -1,0 +1,9 @@
+#include "editor/lvErrorReport.h"
+
+namespace editor {
+
+void reportError(IUserDialogs& dialogs, const QString& text) {
+    dialogs.showMessage(QMessageBox::Critical, text, QMessageBox::Ok);
+}
+
+} // namespace editor

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "editor/lvLocations.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <vector>
+
+namespace editor {
+
+// The items of the location list box: each shows a location name and carries, under LineRole,
+// the index of its header line at the time of the last rebuild.
+class LocationListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    static constexpr int LineRole = Qt::UserRole;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // Replaces every item at once: one reset instead of twenty thousand insertions.
+    void setLocations(std::vector<Location> locations);
+    int lineAt(int row) const { return locations_.at(static_cast<std::size_t>(row)).line; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<Location> locations_;
+};
+
+// Draws list items as usual but every one of the same height, as a list box with a fixed item
+// height does.
+class FixedHeightItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    FixedHeightItemDelegate(int itemHeight, QObject* parent);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    int itemHeight_;
+};
+
+} // namespace editor

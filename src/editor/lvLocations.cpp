@@ -1,0 +1,61 @@
+#include "editor/lvLocations.h"
+
+#include <cstring>
+
+namespace editor {
+
+namespace {
+
+bool isLineBreak(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// Bytes 0 to 32 are exactly the characters 0 to 32 in UTF-8: no multi-byte sequence holds one.
+bool isLeadingBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32 && !isLineBreak(c);
+}
+
+// The end of the line that starts at begin: the first CR or LF, or end. memchr is far faster
+// than a loop over the bytes; the editor keeps LF breaks, so the search for a CR is skipped when
+// the text has none.
+const char* lineEnd(const char* begin, const char* end, bool textHoldsCr) {
+    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
+    const char* stop = lf ? lf : end;
+    if (!textHoldsCr)
+        return stop;
+    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', stop - begin));
+    return cr ? cr : stop;
+}
+
+// The start of the next line after a break at breakAt (which is end when there is none).
+const char* nextLineStart(const char* breakAt, const char* end) {
+    if (breakAt == end)
+        return end;
+    if (*breakAt == '\r' && breakAt + 1 != end && breakAt[1] == '\n')
+        return breakAt + 2;
+    return breakAt + 1;
+}
+
+} // namespace
+
+std::vector<Location> findLocations(QByteArrayView utf8Text) {
+    std::vector<Location> locations;
+    const char* const end = utf8Text.data() + utf8Text.size();
+    const char* lineStart = utf8Text.data();
+    const bool textHoldsCr =
+        lineStart != end && std::memchr(lineStart, '\r', end - lineStart) != nullptr;
+    int line = 0;
+    while (lineStart != end) {
+        const char* visible = lineStart;
+        while (visible != end && isLeadingBlank(*visible))
+            ++visible;
+        const char* stop = lineEnd(visible, end, textHoldsCr);
+        if (stop - visible >= 2 && *visible == '#')
+            locations.push_back({QString::fromUtf8(visible + 1, stop - visible - 1), line});
+        lineStart = nextLineStart(stop, end);
+        ++line;
+    }
+    return locations;
+}
+
+} // namespace editor

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <vector>
+
+namespace editor {
+
+// One location of a QSP game: the name of its header line and that line's zero-based index.
+struct Location {
+    QString name;
+    int line = 0;
+
+    friend bool operator==(const Location&, const Location&) = default;
+};
+
+// The location headers of a text held as UTF-8, in line order. Lines end at CR LF, a lone CR
+// or a lone LF, as in the editor. A line is a header when, after its leading characters with
+// codes 0 to 32, what remains is at least two characters long and starts with "#"; the name is
+// everything after that "#", blanks included. Works on the editor's own bytes so that a
+// rebuild costs one pass over the text and a decode of the names alone.
+std::vector<Location> findLocations(QByteArrayView utf8Text);
+
+} // namespace editor

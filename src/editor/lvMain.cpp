@@ -1,0 +1,527 @@
+#include "editor/lvMain.h"
+
+#include "editor/lvAboutDlg.h"
+#include "editor/lvCodeEditor.h"
+#include "editor/lvErrorReport.h"
+#include "editor/lvHighlighter.h"
+#include "editor/lvLocationList.h"
+#include "editor/lvLocations.h"
+#include "editor/lvQspLexer.h"
+#include "editor/lvResources.h"
+#include "editor/lvScaling.h"
+#include "editor/lvSourceFormat.h"
+#include "platform/ScreenMetrics.h"
+#include "xi/XISimpleSetupDialog.h"
+#include "xi/XIStorage.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyleOption>
+#include <QStylePainter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using editor::scaled;
+
+namespace {
+
+const QString unsavedDocumentName = u"Новый файл"_s;
+const QString lastFileNameKey = u"LastFileName"_s;
+constexpr int locationUpdateDelayMs = 1000;
+
+// A picture of the desktop's icon theme, or our own where the theme has none.
+QIcon picture(const QString& themeName, const QString& fallback) {
+    return QIcon::fromTheme(themeName, QIcon(u":/icons/"_s + fallback));
+}
+
+// A tool-bar separator of a fixed design width, drawn as the style draws its own separators.
+class ToolBarSeparator : public QWidget {
+public:
+    explicit ToolBarSeparator(QWidget* parent) : QWidget(parent) { setFixedWidth(scaled(20)); }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QStylePainter painter(this);
+        QStyleOption option;
+        option.initFrom(this);
+        option.state |= QStyle::State_Horizontal;
+        painter.drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, option);
+    }
+};
+
+QWidget* panel(const QString& name, QWidget* content) {
+    auto* widget = new QWidget;
+    widget->setObjectName(name);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return widget;
+}
+
+bool isEnterKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TMainForm::TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs, IxiStoragePtr storage,
+                     QWidget* parent)
+    : QMainWindow(parent), FDialogs(std::move(dialogs)) {
+    editor::registerResources();
+    if (!FDialogs)
+        FDialogs = std::make_shared<editor::QtUserDialogs>(this);
+    setWindowIcon(QIcon(u":/icons/lorvane.png"_s));
+    createActions();
+    createMenus();
+    createToolBar();
+    createPanels();
+    createStatusBar();
+    createTimer();
+    connectCommands();
+    placeOnScreen();
+    InitEditor();
+    FStorage = storage ? std::move(storage)
+                       : TxiSetupStorage::CreateStorage(TxiStorageKind::skRegistry, u"Software"_s,
+                                                        u"Lorvane"_s);
+}
+
+TMainForm::~TMainForm() = default;
+
+// ---- Window design ------------------------------------------------------------------------
+
+QAction* TMainForm::createAction(const ActionDesign& design) {
+    auto* action = new QAction(design.picture, design.caption, this);
+    action->setObjectName(design.name);
+    action->setProperty("category", design.category);
+    action->setProperty("hint", design.hint);
+    action->setShortcut(design.shortcut);
+    // A hint is "short|long"; the short part is the tool-bar tooltip, the long one is unused.
+    action->setToolTip(design.hint.section(u'|', 0, 0));
+    addAction(action);
+    return action;
+}
+
+void TMainForm::createActions() {
+    acFileNew = createAction({.name = u"acFileNew"_s,
+                              .category = u"File"_s,
+                              .caption = u"Новый файл"_s,
+                              .shortcut = Qt::CTRL | Qt::Key_N,
+                              .picture = picture(u"document-new"_s, u"new.png"_s),
+                              .hint = u"Новый файл"_s});
+    acFileOpen = createAction({.name = u"acFileOpen"_s,
+                               .category = u"File"_s,
+                               .caption = u"&Открыть файл..."_s,
+                               .shortcut = Qt::CTRL | Qt::Key_O,
+                               .picture = picture(u"document-open"_s, u"open.png"_s),
+                               .hint = u"Открыть|Открыть существующий файл"_s});
+    acFileSave = createAction({.name = u"acFileSave"_s,
+                               .category = u"File"_s,
+                               .caption = u"Сохранить"_s,
+                               .shortcut = Qt::CTRL | Qt::Key_S,
+                               .picture = picture(u"document-save"_s, u"save.png"_s),
+                               .hint = u"Сохранить|Записать файл на диск"_s});
+    acFileSaveAs = createAction({.name = u"acFileSaveAs"_s,
+                                 .category = u"File"_s,
+                                 .caption = u"Сохранить как..."_s,
+                                 .hint = u"Сохранить как|Записать файл под новым именем"_s});
+    acFileExit = createAction({.name = u"acFileExit"_s,
+                               .category = u"File"_s,
+                               .caption = u"&Выход"_s,
+                               .hint = u"Выход|Выйти из приложения"_s});
+    acFileRun = createAction({.name = u"acFileRun"_s,
+                              .category = u"File"_s,
+                              .caption = u"Скомпилировать и запустить"_s,
+                              .shortcut = Qt::Key_F9,
+                              .picture = picture(u"media-playback-start"_s, u"run.png"_s)});
+    acEditCopy = createAction({.name = u"acEditCopy"_s,
+                               .category = u"Edit"_s,
+                               .caption = u"Копировать"_s,
+                               .shortcut = Qt::CTRL | Qt::Key_C});
+    acEditCut = createAction({.name = u"acEditCut"_s,
+                              .category = u"Edit"_s,
+                              .caption = u"Вырезать"_s,
+                              .shortcut = Qt::CTRL | Qt::Key_X});
+    acEditPaste = createAction({.name = u"acEditPaste"_s,
+                                .category = u"Edit"_s,
+                                .caption = u"Вставить"_s,
+                                .shortcut = Qt::CTRL | Qt::Key_V});
+    acEditUndo = createAction({.name = u"acEditUndo"_s,
+                               .category = u"Edit"_s,
+                               .caption = u"Отменить правку"_s,
+                               .shortcut = Qt::CTRL | Qt::Key_Z});
+    acEditRedo = createAction({.name = u"acEditRedo"_s,
+                               .category = u"Edit"_s,
+                               .caption = u"Вернуть правку"_s,
+                               .shortcut = Qt::SHIFT | Qt::CTRL | Qt::Key_Z});
+    acSettings = createAction({.name = u"acSettings"_s,
+                               .category = u"Edit"_s,
+                               .caption = u"Настройки..."_s,
+                               .picture = picture(u"preferences-system"_s, u"settings.png"_s)});
+    acAbout =
+        createAction({.name = u"acAbout"_s, .category = u"Help"_s, .caption = u"О программе..."_s});
+}
+
+void TMainForm::createMenus() {
+    QMenu* file = menuBar()->addMenu(u"Файл"_s);
+    file->addActions({acFileOpen, acFileSave, acFileSaveAs});
+    file->addSeparator();
+    file->addAction(acFileExit);
+    QMenu* edit = menuBar()->addMenu(u"Редактировать"_s);
+    edit->addActions({acEditCopy, acEditCut, acEditPaste});
+    edit->addSeparator();
+    edit->addActions({acEditUndo, acEditRedo});
+    edit->addSeparator();
+    edit->addAction(acSettings);
+    menuBar()->addMenu(u"Запуск"_s)->addAction(acFileRun);
+    menuBar()->addMenu(u"Помощь"_s)->addAction(acAbout);
+
+    pmEdit = new QMenu(this);
+    pmEdit->setObjectName(u"pmEdit"_s);
+    pmEdit->addActions({acEditCopy, acEditCut, acEditPaste});
+    pmEdit->addSeparator();
+    pmEdit->addActions({acEditUndo, acEditRedo});
+}
+
+void TMainForm::createToolBar() {
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName(u"ToolBar1"_s);
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->toggleViewAction()->setVisible(false);
+    toolBar->setFixedHeight(scaled(33));
+    toolBar->setIconSize(scaled(QSize(24, 24)));
+    const auto addButton = [&](QAction* action) {
+        toolBar->addAction(action);
+        QWidget* button = toolBar->widgetForAction(action);
+        button->setFixedSize(scaled(QSize(31, 30)));
+        // Commands without a hint show no tooltip, rather than Qt's default of the caption.
+        if (action->property("hint").toString().isEmpty())
+            button->installEventFilter(this);
+    };
+    addButton(acFileNew);
+    addButton(acFileOpen);
+    addButton(acFileSave);
+    toolBar->addWidget(new ToolBarSeparator(toolBar));
+    addButton(acSettings);
+    toolBar->addWidget(new ToolBarSeparator(toolBar));
+    addButton(acFileRun);
+    addToolBar(Qt::TopToolBarArea, toolBar);
+}
+
+void TMainForm::createPanels() {
+    FLocations = new editor::LocationListModel(this);
+    lbLocations = new QListView;
+    lbLocations->setObjectName(u"lbLocations"_s);
+    lbLocations->setFont(editor::designFont(u"Arial"_s, 12));
+    lbLocations->setModel(FLocations);
+    lbLocations->setItemDelegate(new editor::FixedHeightItemDelegate(scaled(15), lbLocations));
+    lbLocations->setUniformItemSizes(true);
+    lbLocations->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lbLocations->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbLocations->installEventFilter(this);
+    lbLocations->viewport()->installEventFilter(this);
+
+    edCode = new editor::CodeEditor;
+    edCode->setObjectName(u"edCode"_s);
+    edCode->setContextMenu(pmEdit);
+    edCode->setLexer(new editor::QspLexer(std::make_unique<TQSPHighlighter>(), edCode));
+
+    QWidget* pnlLeft = panel(u"pnlLeft"_s, lbLocations);
+    pnlLeft->setMinimumWidth(scaled(150));
+    QWidget* pnlRight = panel(u"pnlRight"_s, edCode);
+    pnlRight->setMinimumWidth(scaled(300));
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(u"JvSplitter1"_s);
+    splitter->setHandleWidth(scaled(3));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(pnlLeft);
+    splitter->addWidget(pnlRight);
+    // The left panel keeps its width when the window is resized; the editor takes the rest.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({scaled(150), scaled(940 - 150 - 3)});
+    setCentralWidget(splitter);
+    edCode->setFocus();
+}
+
+void TMainForm::createStatusBar() {
+    auto* statusBar = new QStatusBar(this);
+    statusBar->setObjectName(u"StatusBar1"_s);
+    statusBar->setFixedHeight(scaled(19));
+    setStatusBar(statusBar);
+}
+
+void TMainForm::createTimer() {
+    LocUpdateTimer = new QTimer(this);
+    LocUpdateTimer->setObjectName(u"LocUpdateTimer"_s);
+    LocUpdateTimer->setSingleShot(true);
+    LocUpdateTimer->setInterval(locationUpdateDelayMs);
+    connect(LocUpdateTimer, &QTimer::timeout, this,
+            [this] { runCommand([this] { LocUpdateTimerTimer(); }); });
+    LocUpdateTimer->start();
+}
+
+template <typename Command> void TMainForm::connectCommand(QAction* action, Command command) {
+    connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+}
+
+template <typename Command> void TMainForm::runCommand(Command&& command) {
+    editor::runReportingErrors(*FDialogs, std::forward<Command>(command));
+}
+
+void TMainForm::connectCommands() {
+    connectCommand(acFileNew, [this] { acFileNewExecute(); });
+    connectCommand(acFileOpen, [this] { acFileOpenExecute(); });
+    connectCommand(acFileSave, [this] { acFileSaveExecute(); });
+    connectCommand(acFileSaveAs, [this] { acFileSaveAsExecute(); });
+    connectCommand(acFileExit, [this] { close(); });
+    connectCommand(acEditCopy, [this] { edCode->copy(); });
+    connectCommand(acEditCut, [this] { edCode->cut(); });
+    connectCommand(acEditPaste, [this] { edCode->paste(); });
+    connectCommand(acEditUndo, [this] { edCode->undo(); });
+    connectCommand(acEditRedo, [this] { edCode->redo(); });
+    connectCommand(acSettings, [this] { acSettingsExecute(); });
+    connectCommand(acAbout, [this] { acAboutExecute(); });
+    connect(edCode, &editor::CodeEditor::changed, this, &TMainForm::edCodeChange);
+    // A click or a released key may have changed the selection: the edit commands follow it.
+    connect(edCode, &editor::CodeEditor::clicked, this, &TMainForm::UpdateEditActions);
+    connect(edCode, &editor::CodeEditor::keyReleased, this, &TMainForm::UpdateEditActions);
+}
+
+void TMainForm::placeOnScreen() {
+    // The design's client area is what lies between the menu bar and the window's lower edge.
+    resize(scaled(940), scaled(639) + menuBar()->sizeHint().height());
+    move(platform::availableScreenArea(*this).center() - rect().center());
+}
+
+// ---- Document state -----------------------------------------------------------------------
+
+void TMainForm::InitEditor() {
+    FModified = false;
+    FFileName.clear();
+    UpdateCaption();
+    UpdateEditActions();
+}
+
+void TMainForm::SetModified(bool value) {
+    if (value == FModified)
+        return;
+    FModified = value;
+    UpdateCaption();
+}
+
+void TMainForm::SetFileName(const QString& value) {
+    if (value == FFileName)
+        return;
+    FFileName = value;
+    UpdateCaption();
+}
+
+void TMainForm::UpdateCaption() {
+    QString title = FFileName.isEmpty() ? unsavedDocumentName : FFileName;
+    if (FModified)
+        title.prepend(u"* "_s);
+    title += u" - Lorvane"_s;
+    // Qt reads "[*]" in a title as its modified marker; doubled, it stands for itself.
+    setWindowTitle(title.replace(u"[*]"_s, u"[*][*]"_s));
+}
+
+bool TMainForm::QuerySaveChanges() {
+    if (!FModified)
+        return true;
+    switch (FDialogs->showMessage(QMessageBox::Warning,
+                                  u"Редактируемый файл не сохранен. Сохранить его?"_s,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return SaveDocument();
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TMainForm::UpdateEditActions() {
+    acEditCopy->setEnabled(edCode->hasSelectedText());
+    acEditCut->setEnabled(acEditCopy->isEnabled());
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    acEditPaste->setEnabled(clipboard && clipboard->hasText());
+    acEditUndo->setEnabled(edCode->isUndoAvailable());
+    acEditRedo->setEnabled(edCode->isRedoAvailable());
+}
+
+// ---- Document files -----------------------------------------------------------------------
+
+void TMainForm::readIntoEditor(const QString& path) {
+    editor::SourceText source = editor::readSourceFile(path);
+    edCode->replaceLines(source.lines);
+    edCode->setLineBreakStyle(source.lineBreak);
+}
+
+void TMainForm::documentLoaded() {
+    FModified = false;
+    UpdateCaption();
+    RefreshLocations();
+}
+
+void TMainForm::LoadDocument() {
+    readIntoEditor(FFileName);
+    documentLoaded();
+}
+
+bool TMainForm::SaveDocument() {
+    if (FFileName.isEmpty())
+        return chooseNameAndSave();
+    editor::writeSourceFile(FFileName, edCode->textLines(), edCode->lineBreakStyle());
+    // The document is on disk now, whatever happens to the remembered name below.
+    SetModified(false);
+    FStorage->WriteString(lastFileNameKey, FFileName);
+    return true;
+}
+
+bool TMainForm::chooseNameAndSave() {
+    const std::optional<QString> path = FDialogs->chooseFileToSave();
+    if (!path)
+        return false;
+    acFileSaveAsAccept(*path);
+    return true;
+}
+
+void TMainForm::acFileNewExecute() {
+    if (!QuerySaveChanges())
+        return;
+    edCode->replaceLines(editor::newDocumentLines());
+    // Column 2 of line 2: one column past the end of the empty line, ready for the first word.
+    edCode->placeCaret(1, 1);
+    edCode->setFocus();
+    SetFileName({});
+    SetModified(false);
+    RefreshLocations();
+    UpdateEditActions();
+}
+
+void TMainForm::acFileOpenExecute() {
+    if (const std::optional<QString> path = FDialogs->chooseFileToOpen())
+        acFileOpenAccept(*path);
+}
+
+void TMainForm::acFileOpenAccept(const QString& path) {
+    if (!QuerySaveChanges())
+        return;
+    readIntoEditor(path);
+    FFileName = path;
+    documentLoaded();
+    UpdateEditActions();
+}
+
+void TMainForm::acFileSaveExecute() {
+    SaveDocument();
+}
+
+void TMainForm::acFileSaveAsExecute() {
+    chooseNameAndSave();
+}
+
+void TMainForm::acFileSaveAsAccept(const QString& path) {
+    SetFileName(path);
+    SaveDocument();
+}
+
+void TMainForm::acSettingsExecute() {
+    XIOptionsDialog(u"Настройки"_s, TxiSourceType::stResource, u"ID_SETTINGS"_s, FStorage.get(),
+                    this);
+}
+
+void TMainForm::acAboutExecute() {
+    TAboutBox box(this);
+    box.exec();
+}
+
+// ---- Location index -----------------------------------------------------------------------
+
+void TMainForm::RefreshLocations() {
+    lbLocations->setUpdatesEnabled(false);
+    const auto resumeRepainting = qScopeGuard([this] { lbLocations->setUpdatesEnabled(true); });
+    FLocations->setLocations(editor::findLocations(edCode->utf8Text()));
+    lbLocations->scrollToTop();
+}
+
+void TMainForm::GoToLocation() {
+    const QModelIndexList selected = lbLocations->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    edCode->placeCaret(FLocations->lineAt(selected.constFirst().row()), 0);
+    // The view limits the top row itself, so a header near the end shows lower in the view.
+    edCode->setFirstVisibleLine(edCode->displayRowOfLine(edCode->caretPosition().line));
+    edCode->setFocus();
+}
+
+void TMainForm::LocUpdateTimerTimer() {
+    RefreshLocations();
+    LocUpdateTimer->stop();
+}
+
+void TMainForm::edCodeChange() {
+    SetModified(true);
+    UpdateEditActions();
+    LocUpdateTimer->start();
+}
+
+// ---- Window events ------------------------------------------------------------------------
+
+void TMainForm::FormShow() {
+    if (!FStorage->ReadBool(u"LoadLastFile"_s, true)) {
+        acFileNewExecute();
+        return;
+    }
+    const QString lastFileName = FStorage->ReadString(lastFileNameKey, {});
+    if (lastFileName.isEmpty()) {
+        acFileNewExecute();
+        return;
+    }
+    SetFileName(lastFileName);
+    LoadDocument();
+}
+
+bool TMainForm::FormCloseQuery() {
+    return QuerySaveChanges();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (std::exchange(FShown, true))
+        return;
+    runCommand([this] { FormShow(); });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    runCommand([&] { mayClose = FormCloseQuery(); });
+    event->setAccepted(mayClose);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && qobject_cast<QToolButton*>(watched))
+        return true;
+    if (watched == lbLocations && isEnterKey(event)) {
+        runCommand([this] { GoToLocation(); });
+        return true;
+    }
+    if (watched == lbLocations->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        runCommand([this] { GoToLocation(); });
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "editor/lvUserDialogs.h"
+#include "xi/XIInterfaces.h"
+
+#include <QIcon>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QListView;
+class QMenu;
+class QTimer;
+
+namespace editor {
+class CodeEditor;
+class LocationListModel;
+} // namespace editor
+
+// The main window: the location list on the left, the QSP code editor on the right, menus, tool
+// bar and status bar. It owns the one open document (its file name and modified flag), the
+// editor's settings store and the commands. Its parts are found by their design names
+// (findChild<QAction*>(u"acFileNew"_s), "edCode", "lbLocations", "LocUpdateTimer", ...).
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Without dialogs the desktop's own are used; without a storage the per-user registry
+    // store "Software\Lorvane" is created, as the program does. Tests pass both.
+    explicit TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs = {},
+                       IxiStoragePtr storage = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    const QString& fileName() const { return FFileName; }
+    bool isModified() const { return FModified; }
+
+    void SetModified(bool value);
+    void SetFileName(const QString& value);
+    void UpdateCaption();
+    // True when the current document may be discarded: it is unmodified, the user declined to
+    // save it, or it was saved.
+    bool QuerySaveChanges();
+    void UpdateEditActions();
+
+    // Reads the file FFileName into the editor; throws when it cannot be read.
+    void LoadDocument();
+    // True when the document was written; asks for a name when it has none.
+    bool SaveDocument();
+
+    void RefreshLocations();
+    void GoToLocation();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // How a command looks: its design name, category, menu caption, shortcut, picture and
+    // hint ("short|long").
+    struct ActionDesign {
+        QString name{};
+        QString category{};
+        QString caption{};
+        QKeySequence shortcut{};
+        QIcon picture{};
+        QString hint{};
+    };
+
+    void createActions();
+    QAction* createAction(const ActionDesign& design);
+    void createMenus();
+    void createToolBar();
+    void createPanels();
+    void createStatusBar();
+    void createTimer();
+    void connectCommands();
+    template <typename Command> void connectCommand(QAction* action, Command command);
+    template <typename Command> void runCommand(Command&& command);
+    void placeOnScreen();
+
+    void InitEditor();
+    void FormShow();
+    bool FormCloseQuery();
+    void edCodeChange();
+    void LocUpdateTimerTimer();
+
+    void acFileNewExecute();
+    void acFileOpenExecute();
+    void acFileOpenAccept(const QString& path);
+    void acFileSaveExecute();
+    void acFileSaveAsExecute();
+    void acFileSaveAsAccept(const QString& path);
+    void acSettingsExecute();
+    void acAboutExecute();
+    bool chooseNameAndSave();
+    void readIntoEditor(const QString& path);
+    void documentLoaded();
+
+    std::shared_ptr<editor::IUserDialogs> FDialogs;
+    QString FFileName;
+    bool FModified = false;
+    IxiStoragePtr FStorage;
+    bool FShown = false;
+
+    QAction* acFileNew = nullptr;
+    QAction* acFileOpen = nullptr;
+    QAction* acFileSave = nullptr;
+    QAction* acFileSaveAs = nullptr;
+    QAction* acFileExit = nullptr;
+    QAction* acFileRun = nullptr;
+    QAction* acEditCopy = nullptr;
+    QAction* acEditCut = nullptr;
+    QAction* acEditPaste = nullptr;
+    QAction* acEditUndo = nullptr;
+    QAction* acEditRedo = nullptr;
+    QAction* acSettings = nullptr;
+    QAction* acAbout = nullptr;
+    QMenu* pmEdit = nullptr;
+    editor::CodeEditor* edCode = nullptr;
+    QListView* lbLocations = nullptr;
+    editor::LocationListModel* FLocations = nullptr;
+    QTimer* LocUpdateTimer = nullptr;
+};

@@ -1,0 +1,26 @@
+#include "editor/lvQspLexFormat.h"
+
+#include "editor/lvHighlighter.h"
+
+namespace editor {
+
+QString qspTokenMarkup(const QStringList& lines) {
+    const TQSPHighlighter highlighter;
+    QString markup;
+    platform::SynState state;
+    std::vector<platform::SynToken> tokens;
+    for (const QString& line : lines) {
+        tokens.clear();
+        state = highlighter.scanLine(line, state, tokens);
+        for (const platform::SynToken& token : tokens) {
+            markup += u'{';
+            markup += highlighter.attributes()[token.attribute]->name;
+            markup += u'}';
+            markup += QStringView(line).sliced(token.start, token.length);
+        }
+        markup += u'\n';
+    }
+    return markup;
+}
+
+} // namespace editor

@@ -1,0 +1,225 @@
+#include "editor/lvQspLexer.h"
+
+#include "platform/Exception.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using platform::SynState;
+using platform::SynToken;
+
+namespace editor {
+
+namespace {
+
+// Styles 32 and up are the editor's own (default text, line numbers, braces...), so the
+// rules may use the 32 styles below them.
+constexpr int kMaxStyles = 32;
+
+// A line's record lives in the editor's per-line state, which moves with the lines as
+// text is inserted and deleted: a "valid" flag and the ranges the line started and ended
+// in, 15 bits each. 0, the editor's value for a line never recorded, is never valid.
+constexpr int kValidLine = 1 << 30;
+constexpr int kRangeBits = 15;
+constexpr int kRangeMask = (1 << kRangeBits) - 1;
+
+int encodeRecord(SynState start, SynState end) {
+    return kValidLine | (start.range << kRangeBits) | end.range;
+}
+
+// The number of UTF-8 bytes of a piece of text; each half of a surrogate pair counts two
+// of the pair's four bytes.
+int utf8Length(QStringView text) {
+    int bytes = 0;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        bytes += code < 0x80 ? 1 : code < 0x800 || c.isSurrogate() ? 2 : 3;
+    }
+    return bytes;
+}
+
+// Writes each token's style over its bytes, never past the line's own bytes.
+void fillTokenStyles(QByteArray& styles, const QString& text, int byteCount,
+                     const std::vector<SynToken>& tokens) {
+    const bool oneBytePerCharacter = text.size() == byteCount;
+    int styled = 0;
+    for (const SynToken& token : tokens) {
+        const QStringView piece = QStringView(text).sliced(token.start, token.length);
+        const int length = oneBytePerCharacter ? int(piece.size()) : utf8Length(piece);
+        const int clamped = std::min(length, byteCount - styled);
+        std::fill_n(styles.begin() + styled, clamped, char(token.attribute));
+        styled += clamped;
+    }
+}
+
+QByteArray asciiWordCharacters() {
+    QByteArray characters;
+    for (char c = 33; c < 127; ++c) {
+        if (!platform::SynUniSyn::isDelimiter(QChar::fromLatin1(c)))
+            characters += c;
+    }
+    return characters;
+}
+
+} // namespace
+
+QspLexer::QspLexer(std::unique_ptr<const platform::SynUniSyn> rules, QObject* parent)
+    : QsciLexerCustom(parent), rules_(std::move(rules)), wordCharacters_(asciiWordCharacters()) {
+    if (!rules_->isPrepared())
+        throw platform::Exception(u"The highlighter rules are not prepared."_s);
+    if (rules_->attributes().size() > std::size_t(kMaxStyles) ||
+        rules_->rangeCount() > kRangeMask + 1)
+        throw platform::Exception(u"The highlighter rules need more styles than the editor has."_s);
+
+    const platform::SynAttributes& text = rules_->rootRange().textAttributes();
+    if (text.foreground.isValid())
+        setDefaultColor(text.foreground);
+    if (text.background.isValid())
+        setDefaultPaper(text.background);
+}
+
+const char* QspLexer::language() const {
+    return "QSP";
+}
+
+const platform::SynAttributes* QspLexer::attributesOf(int style) const {
+    const auto& attributes = rules_->attributes();
+    return style >= 0 && std::size_t(style) < attributes.size() ? attributes[style] : nullptr;
+}
+
+QString QspLexer::description(int style) const {
+    const platform::SynAttributes* attributes = attributesOf(style);
+    return attributes ? attributes->name : QString();
+}
+
+QColor QspLexer::defaultColor(int style) const {
+    const platform::SynAttributes* attributes = attributesOf(style);
+    return attributes && attributes->foreground.isValid() ? attributes->foreground
+                                                          : QsciLexer::defaultColor(style);
+}
+
+QColor QspLexer::defaultPaper(int style) const {
+    const platform::SynAttributes* attributes = attributesOf(style);
+    return attributes && attributes->background.isValid() ? attributes->background
+                                                          : QsciLexer::defaultPaper(style);
+}
+
+QFont QspLexer::defaultFont(int style) const {
+    QFont font = QsciLexer::defaultFont(style);
+    if (const platform::SynAttributes* attributes = attributesOf(style)) {
+        using platform::SynFontStyle;
+        font.setBold(attributes->style.testFlag(SynFontStyle::Bold));
+        font.setItalic(attributes->style.testFlag(SynFontStyle::Italic));
+        font.setUnderline(attributes->style.testFlag(SynFontStyle::Underline));
+        font.setStrikeOut(attributes->style.testFlag(SynFontStyle::StrikeOut));
+    }
+    return font;
+}
+
+// Blank space after a line's text takes the background of the range the line ends in.
+bool QspLexer::defaultEolFill(int) const {
+    return true;
+}
+
+// Word selection follows the highlighter's delimiters, so "$curloc" is one word.
+const char* QspLexer::wordCharacters() const {
+    return wordCharacters_.constData();
+}
+
+void QspLexer::setEditor(QsciScintilla* newEditor) {
+    if (editor()) {
+        disconnect(modifiedConnection_);
+        send(QsciScintillaBase::SCI_SETWORDCHARS);
+    }
+    QsciLexerCustom::setEditor(newEditor);
+    if (!newEditor)
+        return;
+    modifiedConnection_ =
+        connect(newEditor, &QsciScintillaBase::SCN_MODIFIED, this, &QspLexer::handleModified);
+    // Line states may have been left by another lexer, and the editor has just dropped
+    // its styles: no line is coloured yet.
+    forgetLines(0, int(send(QsciScintillaBase::SCI_GETLINECOUNT)) - 1);
+    newEditor->SendScintilla(QsciScintillaBase::SCI_SETWORDCHARS, wordCharacters_.constData());
+    // Styles take their font from the lexer, so the editor's own font is adopted.
+    setDefaultFont(newEditor->font());
+}
+
+void QspLexer::handleModified(int position, int modificationType, const char*, int,
+                              int linesAdded) {
+    if (!(modificationType &
+          (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
+        return;
+    const int first = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
+    forgetLines(first, first + std::max(linesAdded, 0));
+}
+
+void QspLexer::forgetLines(int first, int last) {
+    for (int line = first; line <= last; ++line) {
+        if (send(QsciScintillaBase::SCI_GETLINESTATE, line) != 0)
+            send(QsciScintillaBase::SCI_SETLINESTATE, line, 0);
+    }
+}
+
+std::optional<QspLexer::LineRecord> QspLexer::record(int line) const {
+    const long value = send(QsciScintillaBase::SCI_GETLINESTATE, line);
+    if (!(value & kValidLine))
+        return std::nullopt;
+    const LineRecord record{{int(value >> kRangeBits) & kRangeMask}, {int(value) & kRangeMask}};
+    if (std::max(record.start.range, record.end.range) >= rules_->rangeCount())
+        return std::nullopt;
+    return record;
+}
+
+void QspLexer::styleText(int start, int end) {
+    if (!editor())
+        return;
+    const int last = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, std::max(start, end - 1)));
+    int line = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, start));
+    // The line above holds the state this one starts in; should it have been forgotten,
+    // go back to one that has not.
+    while (line > 0 && !record(line - 1))
+        --line;
+    SynState state = line > 0 ? record(line - 1)->end : SynState{};
+    for (; line <= last; ++line) {
+        const std::optional<LineRecord> known = record(line);
+        state = known && known->start == state ? known->end : styleLine(line, state);
+    }
+    // Lines skipped above keep their styles; tell the editor they are styled too.
+    startStyling(lineEnd(last));
+}
+
+// One styling call per line: the line's styles are put together here first, because
+// each call into the editor costs more than colouring a token.
+SynState QspLexer::styleLine(int line, SynState start) {
+    const int lineStart = int(send(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
+    const int textEnd = int(send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
+    // bytes() may add a terminating zero byte; only the line's own bytes are coloured.
+    const QByteArray bytes = editor()->bytes(lineStart, textEnd).left(textEnd - lineStart);
+    const QString text = editor()->isUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+
+    std::vector<SynToken> tokens;
+    const SynState end = rules_->scanLine(text, start, tokens);
+    // The line break, and any bytes a malformed line did not decode to, keep the text
+    // style of the range the line ends in.
+    QByteArray styles(lineEnd(line) - lineStart, char(rules_->textAttribute(end)));
+    fillTokenStyles(styles, text, int(bytes.size()), tokens);
+    startStyling(lineStart);
+    editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, uintptr_t(styles.size()),
+                            styles.constData());
+
+    send(QsciScintillaBase::SCI_SETLINESTATE, line, encodeRecord(start, end));
+    ++restyledLines_;
+    return end;
+}
+
+// The position after the line's break, which is the end of the text on the last line.
+int QspLexer::lineEnd(int line) const {
+    return int(send(QsciScintillaBase::SCI_POSITIONFROMLINE, line) +
+               send(QsciScintillaBase::SCI_LINELENGTH, line));
+}
+
+long QspLexer::send(unsigned int message, unsigned long wParam, long lParam) const {
+    return editor()->SendScintilla(message, wParam, lParam);
+}
+
+} // namespace editor

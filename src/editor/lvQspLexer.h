@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/SynUniEngine.h"
+
+// QScintilla's headers use Qt's bare keywords, which this project switches off.
+#define signals Q_SIGNALS
+#define slots Q_SLOTS
+#include <Qsci/qscilexercustom.h>
+#include <Qsci/qsciscintilla.h>
+#undef signals
+#undef slots
+
+#include <QByteArray>
+#include <QMetaObject>
+#include <memory>
+#include <optional>
+
+namespace editor {
+
+// Colours a QsciScintilla with a rule-driven highlighter (in the editor, the QSP
+// rules): one editor style per attribute, the background of the root range's text as
+// the editor background. It colours only the lines the editor asks for and skips every
+// line whose text is unchanged and that starts in the same range as when it was last
+// coloured, so an edit restyles only the lines whose start state it changed.
+class QspLexer : public QsciLexerCustom {
+    Q_OBJECT
+
+public:
+    // Throws platform::Exception when the rules are not prepared or need more editor
+    // styles or line states than the editor can keep.
+    explicit QspLexer(std::unique_ptr<const platform::SynUniSyn> rules, QObject* parent = nullptr);
+
+    const char* language() const override;
+    QString description(int style) const override;
+    QColor defaultColor(int style) const override;
+    QColor defaultPaper(int style) const override;
+    QFont defaultFont(int style) const override;
+    bool defaultEolFill(int style) const override;
+    const char* wordCharacters() const override;
+
+    void setEditor(QsciScintilla* editor) override;
+    void styleText(int start, int end) override;
+
+    // How many lines have been coloured since the lexer was created; lines skipped
+    // because their colouring was still valid are not counted.
+    qint64 restyledLines() const { return restyledLines_; }
+
+    using QsciLexer::defaultColor;
+    using QsciLexer::defaultFont;
+    using QsciLexer::defaultPaper;
+
+private:
+    struct LineRecord {
+        platform::SynState start;
+        platform::SynState end;
+    };
+
+    void handleModified(int position, int modificationType, const char* text, int length,
+                        int linesAdded);
+    void forgetLines(int first, int last);
+    std::optional<LineRecord> record(int line) const;
+    platform::SynState styleLine(int line, platform::SynState start);
+    const platform::SynAttributes* attributesOf(int style) const;
+    int lineEnd(int line) const;
+    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+
+    std::unique_ptr<const platform::SynUniSyn> rules_;
+    QByteArray wordCharacters_;
+    QMetaObject::Connection modifiedConnection_;
+    qint64 restyledLines_ = 0;
+};
+
+} // namespace editor

@@ -1,0 +1,218 @@
+#include "xi/XIJvControls.h"
+
+#include "platform/PathEdit.h"
+#include "platform/XmlDocument.h"
+#include "xi/XIParser.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+using platform::SpecialFolder;
+
+namespace {
+
+const QString propInitialDir = u"initialdir"_s;
+const QString propTitle = u"title"_s;
+const QString propMustExist = u"mustexist"_s;
+const QString propSizing = u"sizing"_s;
+const QString propAllowCreate = u"allowcreate"_s;
+
+// A property value as a Boolean: "true" or "false" in any letter case, or a number, of
+// which 0 is false. Empty text is false too: a node's storage hands a written false (or 0)
+// on as empty text, since it counts such values as absent.
+bool BooleanOf(const QVariant& value) {
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return false;
+    if (text.compare(u"true", Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(u"false", Qt::CaseInsensitive) == 0)
+        return false;
+    bool isNumber = false;
+    const double number = QLocale::c().toDouble(text, &isNumber);
+    if (!isNumber)
+        throw platform::EConvertError(u"'%1' is not a valid boolean value"_s.arg(text));
+    return number != 0;
+}
+
+} // namespace
+
+// ---- Path macros --------------------------------------------------------------------------
+
+const std::array<TxiPathMacro, 15>& PathMacros() {
+    static constexpr std::array<TxiPathMacro, 15> macros{{
+        {"%MYDOCUMENTS%"_L1, SpecialFolder::Personal},
+        {"%CDOCUMENTS%"_L1, SpecialFolder::CommonDocuments},
+        {"%MYPICTURES%"_L1, SpecialFolder::MyPictures},
+        {"%CPICTURES%"_L1, SpecialFolder::CommonPictures},
+        {"%MYVIDEO%"_L1, SpecialFolder::MyVideo},
+        {"%CVIDEO%"_L1, SpecialFolder::CommonVideo},
+        {"%MYMUSIC%"_L1, SpecialFolder::MyMusic},
+        {"%CMUSIC%"_L1, SpecialFolder::CommonMusic},
+        {"%DESKTOP%"_L1, SpecialFolder::Desktop},
+        {"%CDESKTOP%"_L1, SpecialFolder::CommonDesktop},
+        {"%SYSTEM%"_L1, SpecialFolder::System},
+        {"%WINDOWS%"_L1, SpecialFolder::Windows},
+        {"%PROGRAMS%"_L1, SpecialFolder::ProgramFiles},
+        {"%APPDATA%"_L1, SpecialFolder::AppData},
+        {"%CAPPDATA%"_L1, SpecialFolder::CommonAppData},
+    }};
+    return macros;
+}
+
+QString ExpandPathMacros(const QString& text) {
+    QString result = text;
+    for (const TxiPathMacro& macro : PathMacros()) {
+        // Looking a folder up reads the desktop's folder settings: only for a macro in use.
+        if (result.contains(macro.Name, Qt::CaseInsensitive))
+            result.replace(macro.Name, platform::specialFolderPath(macro.Folder),
+                           Qt::CaseInsensitive);
+    }
+    return result;
+}
+
+// ---- Element registration ---------------------------------------------------------------------
+
+void RegisterExtendedControls() {
+    static const bool registered = [] {
+        RegisterElement<TxiFilenameEditNode>(u"filenameedit"_s);
+        RegisterElement<TxiDirectoryEditNode>(u"directoryedit"_s);
+        return true;
+    }();
+    (void)registered;
+}
+
+// ---- TxiFileDirNode ---------------------------------------------------------------------------
+
+void TxiFileDirNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiLabeledControlNode::ReadAttributes(element);
+    initialDir_ = ExpandPathMacros(element.GetAttr(propInitialDir));
+    SetDefault(ExpandPathMacros(Default()));
+}
+
+platform::PathEdit* TxiFileDirNode::PathControl() const {
+    return ControlAs<platform::PathEdit>();
+}
+
+QVariant TxiFileDirNode::GetProperty(const QString& name) const {
+    return name == propInitialDir ? PathControl()->initialDir()
+                                  : TxiLabeledControlNode::GetProperty(name);
+}
+
+void TxiFileDirNode::SetProperty(const QString& name, const QVariant& value) {
+    TxiLabeledControlNode::SetProperty(name, value);
+    if (name == propInitialDir)
+        PathControl()->setInitialDir(value.toString());
+}
+
+void TxiFileDirNode::HookControl() {
+    // Every edit of the field and every choice in the dialog marks the node modified.
+    QObject::connect(PathControl(), &QLineEdit::textChanged, PathControl(), [this] { DoModify(); });
+}
+
+// ---- TxiFilenameEditNode ----------------------------------------------------------------------
+
+TxiFilenameEditNode::TxiFilenameEditNode(TxiBaseControlNode* parent) : TxiFileDirNode(parent) {
+    SetControlClass(&CreateControlOf<platform::FileNameEdit>);
+}
+
+platform::FileNameEdit* TxiFilenameEditNode::Edit() const {
+    return ControlAs<platform::FileNameEdit>();
+}
+
+QVariant TxiFilenameEditNode::GetProperty(const QString& name) const {
+    if (name == propTitle)
+        return Edit()->dialogTitle();
+    if (name == propMustExist)
+        return Edit()->fileMustExist();
+    if (name == propSizing)
+        return Edit()->enableSizing();
+    return TxiFileDirNode::GetProperty(name);
+}
+
+void TxiFilenameEditNode::SetProperty(const QString& name, const QVariant& value) {
+    TxiFileDirNode::SetProperty(name, value);
+    if (name == propTitle)
+        Edit()->setDialogTitle(value.toString());
+    else if (name == propMustExist)
+        Edit()->setFileMustExist(BooleanOf(value));
+    else if (name == propSizing)
+        Edit()->setEnableSizing(BooleanOf(value));
+}
+
+void TxiFilenameEditNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiFileDirNode::ReadAttributes(element);
+    filter_ = element.GetAttr(u"filter", u"All files (*.*)|*.*"_s);
+    title_ = element.GetAttr(propTitle, u"Browsing"_s);
+    mustExist_ = element.GetBoolAttr(propMustExist, false);
+    sizing_ = element.GetBoolAttr(propSizing, false);
+}
+
+void TxiFilenameEditNode::LoadFromStorage(IxiStorage& storage) {
+    Edit()->setFileName(storage.ReadString(Name(), Default()));
+}
+
+void TxiFilenameEditNode::SaveToStorage(IxiStorage& storage) {
+    storage.WriteString(Name(), Edit()->fileName());
+}
+
+void TxiFilenameEditNode::AdjustControl(const TRect& area, bool stretchLast) {
+    TxiFileDirNode::AdjustControl(area, stretchLast);
+    platform::FileNameEdit& edit = *Edit();
+    edit.setFilter(filter_);
+    edit.setDialogTitle(title_);
+    edit.setInitialDir(InitialDir());
+    // Options are only ever switched on here: a property written by an event call stays.
+    if (mustExist_)
+        edit.setFileMustExist(true);
+    if (sizing_)
+        edit.setEnableSizing(true);
+}
+
+// ---- TxiDirectoryEditNode ---------------------------------------------------------------------
+
+TxiDirectoryEditNode::TxiDirectoryEditNode(TxiBaseControlNode* parent) : TxiFileDirNode(parent) {
+    SetControlClass(&CreateControlOf<platform::DirectoryEdit>);
+}
+
+platform::DirectoryEdit* TxiDirectoryEditNode::Edit() const {
+    return ControlAs<platform::DirectoryEdit>();
+}
+
+QVariant TxiDirectoryEditNode::GetProperty(const QString& name) const {
+    if (name == propTitle)
+        return Edit()->dialogText();
+    if (name == propAllowCreate)
+        return Edit()->allowCreate();
+    return TxiFileDirNode::GetProperty(name);
+}
+
+void TxiDirectoryEditNode::SetProperty(const QString& name, const QVariant& value) {
+    TxiFileDirNode::SetProperty(name, value);
+    if (name == propTitle)
+        Edit()->setDialogText(value.toString());
+    else if (name == propAllowCreate)
+        Edit()->setAllowCreate(BooleanOf(value));
+}
+
+void TxiDirectoryEditNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiFileDirNode::ReadAttributes(element);
+    title_ = element.GetAttr(propTitle);
+    allowCreate_ = element.GetBoolAttr(propAllowCreate, true);
+}
+
+void TxiDirectoryEditNode::LoadFromStorage(IxiStorage& storage) {
+    Edit()->setText(storage.ReadString(Name(), Default()));
+}
+
+void TxiDirectoryEditNode::SaveToStorage(IxiStorage& storage) {
+    storage.WriteString(Name(), Edit()->text());
+}
+
+void TxiDirectoryEditNode::AdjustControl(const TRect& area, bool stretchLast) {
+    TxiFileDirNode::AdjustControl(area, stretchLast);
+    platform::DirectoryEdit& edit = *Edit();
+    edit.setDialogText(title_);
+    edit.setInitialDir(InitialDir());
+    edit.setAllowCreate(allowCreate_);
+}

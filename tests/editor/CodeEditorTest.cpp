@@ -1,0 +1,244 @@
+#include "EditorInput.h"
+#include "editor/lvCodeEditor.h"
+
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using editor::CaretPosition;
+using editor::CodeEditor;
+using namespace editor_input;
+
+namespace editor {
+void PrintTo(const CaretPosition& caret, std::ostream* out) {
+    *out << "line " << caret.line << ", column " << caret.column;
+}
+} // namespace editor
+
+namespace {
+
+class CodeEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        editor.resize(600, 400);
+        editor.show();
+        QObject::connect(&editor, &CodeEditor::changed, [this] { ++changes; });
+    }
+
+    QString lineText(int line) const { return editor.textLines().value(line); }
+
+    CodeEditor editor;
+    int changes = 0;
+};
+
+TEST_F(CodeEditorTest, ReplacingTheTextIsNotAnEdit) {
+    QStringList manyLines;
+    for (int i = 0; i < 200; ++i)
+        manyLines << u"line %1"_s.arg(i);
+    editor.replaceLines(manyLines);
+    typeText(editor, u"xy"_s);
+    editor.placeCaret(150, 3);
+    ASSERT_GT(editor.firstVisibleLine(), 0);
+    ASSERT_TRUE(editor.isUndoAvailable());
+    changes = 0;
+
+    const QStringList replacement{u"#Начало"_s, u""_s, u"-"_s};
+    editor.replaceLines(replacement);
+
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(editor.textLines(), replacement);
+    EXPECT_FALSE(editor.isUndoAvailable());
+    EXPECT_FALSE(editor.isRedoAvailable());
+    EXPECT_EQ(editor.caretPosition(), (CaretPosition{0, 0}));
+    EXPECT_EQ(editor.firstVisibleLine(), 0);
+}
+
+TEST_F(CodeEditorTest, KeepsEveryCharacterOfTheLines) {
+    const QString withNul = u"a"_s + QChar(0) + u"b"_s;
+    const QStringList lines{withNul, u"Дом \u0098\t"_s, u""_s};
+    editor.replaceLines(lines);
+    EXPECT_EQ(editor.textLines(), lines);
+    EXPECT_EQ(editor.utf8Text(), lines.join(u'\n').toUtf8());
+}
+
+TEST_F(CodeEditorTest, NoLinesShowAsOneEmptyLine) {
+    editor.replaceLines({});
+    EXPECT_EQ(editor.textLines(), QStringList{QString()});
+}
+
+TEST_F(CodeEditorTest, SplitsLinesAtEveryBreakTheEditorShows) {
+    editor.replaceLines({});
+    editor.insert(u"a\rb\r\nc\nd"_s);
+    EXPECT_EQ(editor.lines(), 4);
+    EXPECT_EQ(editor.textLines(), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+}
+
+struct EditCase {
+    const char* name;
+    std::function<void(CodeEditor&)> prepare;
+    std::function<void(CodeEditor&)> edit;
+};
+
+TEST_F(CodeEditorTest, EveryEditThroughTheEditorNotifies) {
+    const auto nothing = [](CodeEditor&) {};
+    const auto typeX = [](CodeEditor& e) { typeText(e, u"x"_s); };
+    const auto selectAll = [](CodeEditor& e) { e.selectAll(); };
+    const EditCase cases[] = {
+        {"typing", nothing, typeX},
+        {"backspace", nothing, [](CodeEditor& e) { pressKey(e, Qt::Key_Backspace); }},
+        {"delete", nothing, [](CodeEditor& e) { pressKey(e, Qt::Key_Delete); }},
+        {"enter", nothing, [](CodeEditor& e) { pressKey(e, Qt::Key_Return, {}, u"\r"_s); }},
+        {"tab", nothing, [](CodeEditor& e) { pressKey(e, Qt::Key_Tab, {}, u"\t"_s); }},
+        {"cut", selectAll, [](CodeEditor& e) { e.cut(); }},
+        {"paste", [](CodeEditor&) { QGuiApplication::clipboard()->setText(u"pasted"_s); },
+         [](CodeEditor& e) { e.paste(); }},
+        {"undo", typeX, [](CodeEditor& e) { e.undo(); }},
+        {"redo",
+         [](CodeEditor& e) {
+             typeText(e, u"x"_s);
+             e.undo();
+         },
+         [](CodeEditor& e) { e.redo(); }},
+        {"undo by key", typeX, [](CodeEditor& e) { pressKey(e, Qt::Key_Z, Qt::ControlModifier); }},
+        {"drop", nothing,
+         [](CodeEditor& e) {
+             QMimeData data;
+             data.setText(u"dropped"_s);
+             const QPointF at(e.viewport()->rect().center());
+             QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+             QApplication::sendEvent(e.viewport(), &enter);
+             QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+             QApplication::sendEvent(e.viewport(), &move);
+             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+             QApplication::sendEvent(e.viewport(), &drop);
+         }},
+    };
+    for (const EditCase& editCase : cases) {
+        SCOPED_TRACE(editCase.name);
+        editor.replaceLines({u"#start"_s, u"abc"_s});
+        editor.placeCaret(1, 1);
+        editCase.prepare(editor);
+        const QString before = editor.text();
+        changes = 0;
+        editCase.edit(editor);
+        ASSERT_NE(editor.text(), before) << "the edit did nothing";
+        EXPECT_GT(changes, 0);
+    }
+}
+
+TEST_F(CodeEditorTest, PlacesTheCaretBeyondTheEndOfALine) {
+    editor.replaceLines({u"abc"_s, u""_s});
+    const struct {
+        int line, column;
+        CaretPosition expected;
+    } cases[] = {
+        {1, 1, {1, 1}},  // one column past the end of an empty line
+        {0, 5, {0, 5}},  // two columns past the end of "abc"
+        {0, 2, {0, 2}},  // inside the text
+        {99, 2, {1, 2}}, // the line is limited to the last one
+        {-3, 0, {0, 0}},
+    };
+    for (const auto& placement : cases) {
+        editor.placeCaret(placement.line, placement.column);
+        EXPECT_EQ(editor.caretPosition(), placement.expected);
+    }
+}
+
+TEST_F(CodeEditorTest, TabInsertsSpacesUpToTheWordsAboveAndBackspaceTakesThemBack) {
+    editor.replaceLines({u"act 'Go': gt 'Cave'"_s, u""_s});
+    editor.placeCaret(1, 0);
+    const struct {
+        int key;
+        QString line;
+        int column;
+    } steps[] = {
+        {Qt::Key_Tab, u"    "_s, 4},
+        {Qt::Key_Tab, u"          "_s, 10},
+        {Qt::Key_Tab, u"             "_s, 13},
+        {Qt::Key_Tab, u"              "_s, 14}, // no word further right: the next tab stop
+        {Qt::Key_Backspace, u"             "_s, 13},
+        {Qt::Key_Backspace, u"          "_s, 10},
+        {Qt::Key_Backspace, u"    "_s, 4},
+        {Qt::Key_Backspace, u""_s, 0},
+    };
+    for (const auto& step : steps) {
+        pressKey(editor, step.key);
+        EXPECT_EQ(lineText(1), step.line);
+        EXPECT_EQ(editor.caretPosition(), (CaretPosition{1, step.column}));
+    }
+}
+
+TEST_F(CodeEditorTest, TabFromVirtualSpaceFillsItWithSpaces) {
+    editor.replaceLines({u"    pl 1"_s, u""_s});
+    editor.placeCaret(1, 1);
+    pressKey(editor, Qt::Key_Tab);
+    EXPECT_EQ(lineText(1), u"    "_s);
+    EXPECT_EQ(editor.caretPosition(), (CaretPosition{1, 4}));
+}
+
+TEST_F(CodeEditorTest, BackspaceAfterTextDeletesOneCharacter) {
+    editor.replaceLines({u"    pl 1"_s, u"  ab"_s});
+    editor.placeCaret(1, 4);
+    pressKey(editor, Qt::Key_Backspace);
+    EXPECT_EQ(lineText(1), u"  a"_s);
+}
+
+TEST_F(CodeEditorTest, EnterKeepsTheIndentation) {
+    editor.replaceLines({u"  pl 1"_s});
+    editor.placeCaret(0, 6);
+    pressKey(editor, Qt::Key_Return, {}, u"\r"_s);
+    EXPECT_EQ(editor.textLines(), (QStringList{u"  pl 1"_s, u"  "_s}));
+    EXPECT_EQ(editor.caretPosition(), (CaretPosition{1, 2}));
+}
+
+TEST_F(CodeEditorTest, DraggingTheScrollBarShowsTheTopLineNumber) {
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << u"pl %1"_s.arg(i);
+    editor.replaceLines(lines);
+    Q_EMIT editor.verticalScrollBar()->sliderMoved(41);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), u"42"_s);
+}
+
+TEST_F(CodeEditorTest, ReportsClicksAndReleasedKeys) {
+    int clicks = 0;
+    int releasedKeys = 0;
+    QObject::connect(&editor, &CodeEditor::clicked, [&] { ++clicks; });
+    QObject::connect(&editor, &CodeEditor::keyReleased, [&] { ++releasedKeys; });
+    const QPoint inside = editor.viewport()->rect().center();
+    sendMouse(*editor.viewport(), QEvent::MouseButtonPress, inside);
+    sendMouse(*editor.viewport(), QEvent::MouseButtonRelease, inside);
+    sendMouse(*editor.viewport(), QEvent::MouseButtonPress, inside, Qt::RightButton);
+    sendMouse(*editor.viewport(), QEvent::MouseButtonRelease, inside, Qt::RightButton);
+    sendKey(editor, QEvent::KeyPress, Qt::Key_Right, {}, {});
+    EXPECT_EQ(releasedKeys, 0);
+    sendKey(editor, QEvent::KeyRelease, Qt::Key_Right, {}, {});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(releasedKeys, 1);
+}
+
+TEST_F(CodeEditorTest, RightClickShowsTheGivenMenu) {
+    QMenu menu;
+    menu.addAction(u"item"_s);
+    editor.setContextMenu(&menu);
+    QWidget* shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activePopupWidget();
+        if (shown)
+            shown->close();
+    });
+    const QPoint inside = editor.viewport()->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside,
+                            editor.viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(editor.viewport(), &event);
+    EXPECT_EQ(shown, &menu);
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "editor/lvUserDialogs.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+#include <vector>
+
+// Answers the main window's questions from a script and records what it was shown. A question
+// the script did not expect fails the test and is answered with Cancel.
+class FakeUserDialogs : public editor::IUserDialogs {
+public:
+    struct Message {
+        QMessageBox::Icon icon;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    std::deque<QMessageBox::StandardButton> answers;
+    std::deque<std::optional<QString>> filesToOpen;
+    std::deque<std::optional<QString>> filesToSave;
+
+    std::vector<Message> shown;
+    int saveDialogsShown = 0;
+
+    QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& text,
+                                            QMessageBox::StandardButtons buttons) override {
+        shown.push_back({icon, text, buttons});
+        if (buttons == QMessageBox::Ok)
+            return QMessageBox::Ok;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return QMessageBox::Cancel;
+        }
+        return take(answers);
+    }
+
+    std::optional<QString> chooseFileToOpen() override {
+        if (filesToOpen.empty()) {
+            ADD_FAILURE() << "unexpected open-file dialog";
+            return std::nullopt;
+        }
+        return take(filesToOpen);
+    }
+
+    std::optional<QString> chooseFileToSave() override {
+        ++saveDialogsShown;
+        if (filesToSave.empty()) {
+            ADD_FAILURE() << "unexpected save-file dialog";
+            return std::nullopt;
+        }
+        return take(filesToSave);
+    }
+
+    std::vector<QString> errors() const {
+        std::vector<QString> texts;
+        for (const Message& message : shown) {
+            if (message.icon == QMessageBox::Critical)
+                texts.push_back(message.text);
+        }
+        return texts;
+    }
+
+private:
+    template <typename T> static T take(std::deque<T>& queue) {
+        T value = std::move(queue.front());
+        queue.pop_front();
+        return value;
+    }
+};

@@ -1,0 +1,73 @@
+#include "editor/lvQspLexFormat.h"
+#include "editor/lvSourceFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cctype>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Each sample NAME.qsp in highlight/ beside this file has its expected colouring in
+// NAME.styled, in the markup the qsplex tool prints. A mismatch writes the actual
+// colouring to NAME.styled.new; scripts/accept-highlight-goldens.sh accepts it.
+QDir sampleFolder() {
+    return QDir(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(u"highlight"_s));
+}
+
+std::vector<std::string> sampleNames() {
+    std::vector<std::string> names;
+    for (const QFileInfo& file :
+         sampleFolder().entryInfoList({u"*.qsp"_s}, QDir::Files, QDir::Name))
+        names.push_back(file.completeBaseName().toStdString());
+    return names;
+}
+
+QString firstDifference(const QString& expected, const QString& actual) {
+    const QStringList expectedLines = expected.split(u'\n');
+    const QStringList actualLines = actual.split(u'\n');
+    const qsizetype common = std::min(expectedLines.size(), actualLines.size());
+    qsizetype line = 0;
+    while (line < common && expectedLines[line] == actualLines[line])
+        ++line;
+    return u"first difference on line %1:\n  expected: %2\n  actual:   %3"_s.arg(line + 1).arg(
+        expectedLines.value(line, u"(end of file)"_s), actualLines.value(line, u"(end of file)"_s));
+}
+
+class HighlightGolden : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HighlightGolden, ColouringMatchesTheExpectedTokens) {
+    const QString base = sampleFolder().filePath(QString::fromStdString(GetParam()));
+    const QString actual = editor::qspTokenMarkup(editor::readSourceFile(base + u".qsp"_s).lines);
+
+    QFile expectedFile(base + u".styled"_s);
+    const QString expected = expectedFile.open(QIODevice::ReadOnly)
+                                 ? QString::fromUtf8(expectedFile.readAll())
+                                 : QString();
+    QFile newFile(base + u".styled.new"_s);
+    if (actual == expected) {
+        newFile.remove();
+        return;
+    }
+    ASSERT_TRUE(newFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        << newFile.errorString().toStdString();
+    newFile.write(actual.toUtf8());
+    ADD_FAILURE() << firstDifference(expected, actual).toStdString() << "\nwrote "
+                  << newFile.fileName().toStdString()
+                  << "; accept it with scripts/accept-highlight-goldens.sh";
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, HighlightGolden, ::testing::ValuesIn(sampleNames()),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](unsigned char c) { return !std::isalnum(c); }, '_');
+                             return name;
+                         });
+
+} // namespace

@@ -1,0 +1,722 @@
+#include "EditorInput.h"
+#include "FakeUserDialogs.h"
+#include "editor/lvCodeEditor.h"
+#include "editor/lvLocationList.h"
+#include "editor/lvMain.h"
+#include "platform/Cp1251Codec.h"
+#include "xi/XIStorage.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace editor_input;
+
+namespace {
+
+const QString newDocumentTitle = u"Новый файл - Lorvane"_s;
+const QStringList newDocumentText{u"#Начало"_s, u""_s, u"-"_s};
+const QString saveQuestion = u"Редактируемый файл не сохранен. Сохранить его?"_s;
+
+QByteArray cp1251(const QString& text) {
+    return platform::cp1251::encode(text);
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(configHome.isValid());
+        ASSERT_TRUE(files.isValid());
+        savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void TearDown() override {
+        form.reset();
+        if (savedConfigHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedConfigHome);
+    }
+
+    // The same per-user store the window uses, read anew at every call.
+    static IxiStoragePtr settings() {
+        return TxiSetupStorage::CreateStorage(TxiStorageKind::skRegistry, u"Software"_s,
+                                              u"Lorvane"_s);
+    }
+
+    TMainForm& start() {
+        form = std::make_unique<TMainForm>(dialogs);
+        form->show();
+        return *form;
+    }
+
+    QString filePath(const QString& name) const { return files.filePath(name); }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) const {
+        QFile file(filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    static QByteArray readFile(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+
+    editor::CodeEditor& code() const { return *form->findChild<editor::CodeEditor*>(u"edCode"_s); }
+    QAction& action(const QString& name) const { return *form->findChild<QAction*>(name); }
+    QListView& list() const { return *form->findChild<QListView*>(u"lbLocations"_s); }
+    QTimer& timer() const { return *form->findChild<QTimer*>(u"LocUpdateTimer"_s); }
+
+    QStringList listedNames() const {
+        QStringList names;
+        for (int row = 0; row < list().model()->rowCount(); ++row)
+            names << list().model()->index(row, 0).data().toString();
+        return names;
+    }
+
+    QString title() const { return form->windowHandle()->title(); }
+
+    void open(const QString& path) {
+        dialogs->filesToOpen.push_back(path);
+        action(u"acFileOpen"_s).trigger();
+    }
+
+    void saveAs(const std::optional<QString>& path) {
+        dialogs->filesToSave.push_back(path);
+        action(u"acFileSaveAs"_s).trigger();
+    }
+
+    void selectLocation(int row) {
+        list().selectionModel()->select(list().model()->index(row, 0),
+                                        QItemSelectionModel::ClearAndSelect);
+    }
+
+    QTemporaryDir configHome;
+    QTemporaryDir files;
+    QByteArray savedConfigHome;
+    std::shared_ptr<FakeUserDialogs> dialogs = std::make_shared<FakeUserDialogs>();
+    std::unique_ptr<TMainForm> form;
+};
+
+// ---- Start-up -----------------------------------------------------------------------------
+
+TEST_F(MainFormTest, StartsWithANewDocumentWhenNothingIsRemembered) {
+    start();
+    EXPECT_EQ(title(), newDocumentTitle);
+    EXPECT_EQ(code().textLines(), newDocumentText);
+    EXPECT_EQ(code().caretPosition(), (editor::CaretPosition{1, 1}));
+    EXPECT_FALSE(form->isModified());
+    EXPECT_EQ(listedNames(), QStringList{u"Начало"_s});
+    EXPECT_FALSE(action(u"acEditUndo"_s).isEnabled());
+    EXPECT_TRUE(dialogs->shown.empty());
+}
+
+struct StartupCase {
+    const char* why;
+    std::optional<bool> loadLastFile;
+    bool remembersFile;
+    bool reopens;
+};
+
+TEST_F(MainFormTest, ReopensTheRememberedFileUnlessToldNotTo) {
+    const StartupCase cases[] = {
+        {"LoadLastFile absent means true", std::nullopt, true, true},
+        {"LoadLastFile true", true, true, true},
+        {"LoadLastFile false", false, true, false},
+        {"no file remembered", std::nullopt, false, false},
+    };
+    const QString path = writeFile(u"cave.qsp"_s, cp1251(u"#Пещера\r\npl 1\r\n-"_s));
+    for (const StartupCase& startupCase : cases) {
+        SCOPED_TRACE(startupCase.why);
+        QFile::remove(configHome.filePath(u"lorvane/registry.reg"_s));
+        if (startupCase.loadLastFile)
+            settings()->WriteBool(u"LoadLastFile"_s, *startupCase.loadLastFile);
+        if (startupCase.remembersFile)
+            settings()->WriteString(u"LastFileName"_s, path);
+
+        start();
+
+        if (startupCase.reopens) {
+            EXPECT_EQ(title(), path + u" - Lorvane"_s);
+            EXPECT_EQ(code().textLines(), (QStringList{u"#Пещера"_s, u"pl 1"_s, u"-"_s}));
+            EXPECT_EQ(listedNames(), QStringList{u"Пещера"_s});
+        } else {
+            EXPECT_EQ(title(), newDocumentTitle);
+            EXPECT_EQ(code().textLines(), newDocumentText);
+        }
+        EXPECT_FALSE(form->isModified());
+        EXPECT_TRUE(dialogs->shown.empty());
+    }
+}
+
+TEST_F(MainFormTest, AnUnreadableRememberedFileIsReportedAndKeptAsTheName) {
+    const QString path = filePath(u"gone.qsp"_s);
+    settings()->WriteString(u"LastFileName"_s, path);
+
+    start();
+
+    ASSERT_EQ(dialogs->errors().size(), 1U);
+    EXPECT_TRUE(dialogs->errors().front().contains(path));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(code().textLines(), QStringList{QString()});
+    EXPECT_FALSE(form->isModified());
+    EXPECT_EQ(title(), path + u" - Lorvane"_s);
+    EXPECT_TRUE(listedNames().isEmpty());
+
+    // A later Save writes to the remembered path.
+    typeText(code(), u"#Дом"_s);
+    action(u"acFileSave"_s).trigger();
+    EXPECT_EQ(readFile(path), cp1251(u"#Дом"_s));
+}
+
+// ---- Title and modified flag --------------------------------------------------------------
+
+TEST_F(MainFormTest, TitleShowsNameAndModifiedFlag) {
+    start();
+    const struct {
+        QString fileName;
+        bool modified;
+        QString title;
+    } cases[] = {
+        {u""_s, false, newDocumentTitle},
+        {u""_s, true, u"* Новый файл - Lorvane"_s},
+        {u"/games/cave.qsp"_s, false, u"/games/cave.qsp - Lorvane"_s},
+        {u"/games/cave.qsp"_s, true, u"* /games/cave.qsp - Lorvane"_s},
+        {u"/games/a[*]b.qsp"_s, false, u"/games/a[*]b.qsp - Lorvane"_s},
+    };
+    for (const auto& titleCase : cases) {
+        form->SetFileName(titleCase.fileName);
+        form->SetModified(titleCase.modified);
+        EXPECT_EQ(title(), titleCase.title);
+    }
+}
+
+TEST_F(MainFormTest, UndoingTheFirstEditKeepsTheStar) {
+    start();
+    typeText(code(), u"x"_s);
+    EXPECT_EQ(title(), u"* Новый файл - Lorvane"_s);
+    action(u"acEditUndo"_s).trigger();
+    EXPECT_EQ(code().textLines(), newDocumentText);
+    EXPECT_EQ(title(), u"* Новый файл - Lorvane"_s);
+    EXPECT_TRUE(form->isModified());
+}
+
+TEST_F(MainFormTest, SavingAsRenamesAndSavingClearsTheStar) {
+    start();
+    typeText(code(), u"x"_s);
+    const QString path = filePath(u"story.qsp"_s);
+    saveAs(path);
+    EXPECT_EQ(title(), path + u" - Lorvane"_s);
+    EXPECT_EQ(readFile(path), cp1251(u"#Начало\r\n x\r\n-"_s));
+    EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, {}), path);
+
+    typeText(code(), u"y"_s);
+    EXPECT_EQ(title(), u"* "_s + path + u" - Lorvane"_s);
+    saveAs(path);
+    EXPECT_EQ(title(), path + u" - Lorvane"_s);
+    EXPECT_EQ(readFile(path), cp1251(u"#Начало\r\n xy\r\n-"_s));
+}
+
+TEST_F(MainFormTest, SavingAnUnmodifiedDocumentWritesItAgain) {
+    start();
+    const QString path = writeFile(u"cave.qsp"_s, "#a");
+    open(path);
+    QFile::remove(path);
+    action(u"acFileSave"_s).trigger();
+    EXPECT_EQ(readFile(path), QByteArray("#a"));
+}
+
+// ---- The save question --------------------------------------------------------------------
+
+enum class Route { CloseBox, ExitCommand, New, Open };
+enum class Answer { SaveUnderAName, SaveButCancelTheDialog, DontSave, Cancel };
+
+class SaveQuestionTest : public MainFormTest,
+                         public ::testing::WithParamInterface<std::tuple<Route, Answer>> {
+protected:
+    // Runs the route and tells whether the current document was given up.
+    bool runRoute(Route route, const QString& otherFile) {
+        switch (route) {
+        case Route::CloseBox:
+            return form->close();
+        case Route::ExitCommand:
+            action(u"acFileExit"_s).trigger();
+            return !form->isVisible();
+        case Route::New:
+            action(u"acFileNew"_s).trigger();
+            return code().textLines() == newDocumentText;
+        case Route::Open:
+            open(otherFile);
+            return form->fileName() == otherFile;
+        }
+        return false;
+    }
+
+    void scriptAnswer(Answer answer, const QString& savePath) {
+        switch (answer) {
+        case Answer::SaveUnderAName:
+            dialogs->answers.push_back(QMessageBox::Yes);
+            dialogs->filesToSave.push_back(savePath);
+            break;
+        case Answer::SaveButCancelTheDialog:
+            dialogs->answers.push_back(QMessageBox::Yes);
+            dialogs->filesToSave.push_back(std::nullopt);
+            break;
+        case Answer::DontSave:
+            dialogs->answers.push_back(QMessageBox::No);
+            break;
+        case Answer::Cancel:
+            dialogs->answers.push_back(QMessageBox::Cancel);
+            break;
+        }
+    }
+};
+
+TEST_P(SaveQuestionTest, GoesOnOnlyWhenTheDocumentWasSavedOrGivenUp) {
+    const auto [route, answer] = GetParam();
+    start();
+    typeText(code(), u"x"_s);
+    const QStringList editedText = code().textLines();
+    const QString otherFile = writeFile(u"other.qsp"_s, cp1251(u"#Другой"_s));
+    const QString savePath = filePath(u"saved.qsp"_s);
+    scriptAnswer(answer, savePath);
+
+    const bool goesOn = runRoute(route, otherFile);
+
+    const bool expectGoesOn = answer == Answer::SaveUnderAName || answer == Answer::DontSave;
+    EXPECT_EQ(goesOn, expectGoesOn);
+    ASSERT_EQ(dialogs->shown.size(), 1U);
+    EXPECT_EQ(dialogs->shown[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(dialogs->shown[0].text, saveQuestion);
+    EXPECT_EQ(dialogs->shown[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == Answer::SaveUnderAName) {
+        EXPECT_EQ(readFile(savePath), cp1251(u"#Начало\r\n x\r\n-"_s));
+        EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, {}), savePath);
+    }
+    if (!expectGoesOn) {
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(code().textLines(), editedText);
+        EXPECT_TRUE(form->isModified());
+        EXPECT_TRUE(form->fileName().isEmpty());
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, Answer>>& info) {
+    static const char* const routes[] = {"CloseBox", "ExitCommand", "New", "Open"};
+    static const char* const answers[] = {"SaveUnderAName", "SaveButCancelTheDialog", "DontSave",
+                                          "Cancel"};
+    return std::string(routes[static_cast<int>(std::get<0>(info.param))]) + "_" +
+           answers[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRoutes, SaveQuestionTest,
+                         ::testing::Combine(::testing::Values(Route::CloseBox, Route::ExitCommand,
+                                                              Route::New, Route::Open),
+                                            ::testing::Values(Answer::SaveUnderAName,
+                                                              Answer::SaveButCancelTheDialog,
+                                                              Answer::DontSave, Answer::Cancel)),
+                         caseName);
+
+TEST_F(MainFormTest, AnUnmodifiedDocumentIsGivenUpWithoutAQuestion) {
+    start();
+    const QString path = writeFile(u"cave.qsp"_s, "#a");
+    open(path);
+    action(u"acFileNew"_s).trigger();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(dialogs->shown.empty());
+}
+
+// ---- Document files -----------------------------------------------------------------------
+
+struct RoundTripCase {
+    const char* why;
+    QByteArray file;
+    QStringList lines;
+    QByteArray saved;
+};
+
+TEST_F(MainFormTest, OpensAndSavesFilesByteForByte) {
+    const QString withNul = u"\u0098"_s + QChar(0) + u"я"_s;
+    const RoundTripCase cases[] = {
+        {"CR LF", "a\r\nb", {u"a"_s, u"b"_s}, "a\r\nb"},
+        {"LF with a final break", "a\nb\n", {u"a"_s, u"b"_s, u""_s}, "a\nb\n"},
+        {"lone CR", "a\rb", {u"a"_s, u"b"_s}, "a\rb"},
+        {"a final CR LF is an empty last line", "x\r\n", {u"x"_s, u""_s}, "x\r\n"},
+        {"mixed breaks come back as CR LF", "a\nb\r\nc", {u"a"_s, u"b"_s, u"c"_s}, "a\r\nb\r\nc"},
+        {"no break at all", "abc", {u"abc"_s}, "abc"},
+        {"an empty file", "", {u""_s}, ""},
+        {"Windows-1251 bytes",
+         QByteArray("\xc4\xee\xec\r\n\x98\x00\xff", 8),
+         {u"Дом"_s, withNul},
+         QByteArray("\xc4\xee\xec\r\n\x98\x00\xff", 8)},
+        {"a byte-order mark is text", "\xef\xbb\xbf#a", {u"п»ї#a"_s}, "\xef\xbb\xbf#a"},
+    };
+    start();
+    for (const RoundTripCase& roundTrip : cases) {
+        SCOPED_TRACE(roundTrip.why);
+        const QString path = writeFile(u"round.qsp"_s, roundTrip.file);
+        open(path);
+        EXPECT_EQ(code().textLines(), roundTrip.lines);
+        action(u"acFileSave"_s).trigger();
+        EXPECT_EQ(readFile(path), roundTrip.saved);
+        EXPECT_TRUE(dialogs->errors().empty());
+    }
+}
+
+TEST_F(MainFormTest, ANewDocumentIsSavedInTwelveBytes) {
+    start();
+    const QString path = filePath(u"new.qsp"_s);
+    saveAs(path);
+    EXPECT_EQ(readFile(path), cp1251(u"#Начало\r\n\r\n-"_s));
+    EXPECT_EQ(readFile(path).size(), 12);
+}
+
+TEST_F(MainFormTest, TheLineBreakStyleOutlivesTheDocument) {
+    start();
+    open(writeFile(u"unix.qsp"_s, "a\nb"));
+    action(u"acFileNew"_s).trigger();
+    const QString path = filePath(u"new.qsp"_s);
+    saveAs(path);
+    EXPECT_EQ(readFile(path), cp1251(u"#Начало\n\n-"_s));
+}
+
+TEST_F(MainFormTest, OnlyWritingAFileChangesTheRememberedName) {
+    const QString first = writeFile(u"first.qsp"_s, "#a");
+    const QString second = writeFile(u"second.qsp"_s, "#b");
+    settings()->WriteString(u"LastFileName"_s, first);
+    start();
+    open(second);
+    EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, {}), first);
+    action(u"acFileSave"_s).trigger();
+    EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, {}), second);
+}
+
+TEST_F(MainFormTest, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
+    start();
+    typeText(code(), u"x"_s);
+    const QStringList editedText = code().textLines();
+    dialogs->answers.push_back(QMessageBox::No);
+    const QString missing = filePath(u"missing.qsp"_s);
+    open(missing);
+    ASSERT_EQ(dialogs->errors().size(), 1U);
+    EXPECT_TRUE(dialogs->errors().front().contains(missing));
+    EXPECT_EQ(code().textLines(), editedText);
+    EXPECT_TRUE(form->fileName().isEmpty());
+    EXPECT_TRUE(form->isModified());
+    EXPECT_EQ(listedNames(), QStringList{u"Начало"_s});
+}
+
+TEST_F(MainFormTest, ACharacterWithoutAByteStopsTheSaveAndKeepsTheOldFile) {
+    const QString path = writeFile(u"cave.qsp"_s, "#a");
+    start();
+    open(path);
+    code().insert(u"漢"_s);
+    action(u"acFileSave"_s).trigger();
+    EXPECT_EQ(dialogs->errors().size(), 1U);
+    EXPECT_EQ(readFile(path), QByteArray("#a"));
+    EXPECT_TRUE(form->isModified());
+    EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, u"(none)"_s), u"(none)"_s);
+}
+
+TEST_F(MainFormTest, AFailedSaveAsKeepsTheNewNameAndTheStar) {
+    start();
+    typeText(code(), u"x"_s);
+    const QString blocker = writeFile(u"plain-file"_s, "x");
+    const QString impossible = blocker + u"/story.qsp"_s;
+    saveAs(impossible);
+    EXPECT_EQ(dialogs->errors().size(), 1U);
+    EXPECT_EQ(title(), u"* "_s + impossible + u" - Lorvane"_s);
+    EXPECT_TRUE(form->isModified());
+    EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, u"(none)"_s), u"(none)"_s);
+}
+
+TEST_F(MainFormTest, AFailedSaveOnClosingKeepsTheWindowOpen) {
+    start();
+    typeText(code(), u"x"_s);
+    dialogs->answers.push_back(QMessageBox::Yes);
+    dialogs->filesToSave.push_back(writeFile(u"plain-file"_s, "x") + u"/story.qsp"_s);
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(dialogs->errors().size(), 1U);
+    EXPECT_TRUE(form->isVisible());
+}
+
+// ---- Edit commands ------------------------------------------------------------------------
+
+bool enabled(const QAction& action) {
+    return action.isEnabled();
+}
+
+TEST_F(MainFormTest, CopyAndCutFollowTheSelectionWhenTheKeyIsReleased) {
+    start();
+    EXPECT_FALSE(enabled(action(u"acEditCopy"_s)));
+    EXPECT_FALSE(enabled(action(u"acEditCut"_s)));
+    code().placeCaret(0, 0);
+    sendKey(code(), QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier, {});
+    ASSERT_TRUE(code().hasSelectedText());
+    EXPECT_FALSE(enabled(action(u"acEditCopy"_s)));
+    sendKey(code(), QEvent::KeyRelease, Qt::Key_Right, Qt::ShiftModifier, {});
+    EXPECT_TRUE(enabled(action(u"acEditCopy"_s)));
+    EXPECT_TRUE(enabled(action(u"acEditCut"_s)));
+}
+
+TEST_F(MainFormTest, CopyFollowsTheSelectionWhenTheMouseIsReleased) {
+    start();
+    code().selectAll();
+    EXPECT_FALSE(enabled(action(u"acEditCopy"_s)));
+    sendMouse(*code().viewport(), QEvent::MouseButtonRelease, {5, 5});
+    ASSERT_TRUE(code().hasSelectedText());
+    EXPECT_TRUE(enabled(action(u"acEditCopy"_s)));
+}
+
+TEST_F(MainFormTest, PasteNoticesTheClipboardOnlyAtTheNextEditorEvent) {
+    QGuiApplication::clipboard()->clear();
+    start();
+    EXPECT_FALSE(enabled(action(u"acEditPaste"_s)));
+    QGuiApplication::clipboard()->setText(u"text"_s);
+    EXPECT_FALSE(enabled(action(u"acEditPaste"_s)));
+    pressKey(code(), Qt::Key_Shift);
+    EXPECT_TRUE(enabled(action(u"acEditPaste"_s)));
+    QGuiApplication::clipboard()->clear();
+    pressKey(code(), Qt::Key_Shift);
+    EXPECT_FALSE(enabled(action(u"acEditPaste"_s)));
+}
+
+TEST_F(MainFormTest, UndoAndRedoFollowTheEditHistory) {
+    start();
+    typeText(code(), u"x"_s);
+    EXPECT_TRUE(enabled(action(u"acEditUndo"_s)));
+    EXPECT_FALSE(enabled(action(u"acEditRedo"_s)));
+    action(u"acEditUndo"_s).trigger();
+    EXPECT_FALSE(enabled(action(u"acEditUndo"_s)));
+    EXPECT_TRUE(enabled(action(u"acEditRedo"_s)));
+    action(u"acEditRedo"_s).trigger();
+    EXPECT_EQ(code().textLines().value(1), u" x"_s);
+}
+
+TEST_F(MainFormTest, CutAndPasteGoThroughTheClipboard) {
+    start();
+    pressKey(code(), Qt::Key_A, Qt::ControlModifier);
+    action(u"acEditCut"_s).trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"#Начало\n\n-"_s);
+    EXPECT_EQ(code().textLines(), QStringList{QString()});
+    action(u"acEditPaste"_s).trigger();
+    EXPECT_EQ(code().textLines(), newDocumentText);
+    EXPECT_TRUE(form->isModified());
+}
+
+TEST_F(MainFormTest, TheWindowsShortcutsAreNotTakenByTheEditor) {
+    start();
+    const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_N, Qt::CTRL | Qt::Key_O,
+                                    Qt::CTRL | Qt::Key_S, QKeyCombination(Qt::Key_F9)};
+    for (const QKeyCombination key : keys) {
+        QKeyEvent event(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+        event.ignore();
+        QApplication::sendEvent(&code(), &event);
+        EXPECT_FALSE(event.isAccepted()) << QKeySequence(key).toString().toStdString();
+    }
+}
+
+// ---- Commands, menus and tool bar ---------------------------------------------------------
+
+QStringList namesOf(const QList<QAction*>& actions) {
+    QStringList names;
+    for (const QAction* action : actions)
+        names << action->objectName();
+    return names;
+}
+
+TEST_F(MainFormTest, MenusAndToolBarHoldTheCommandsInOrder) {
+    start();
+    const QList<QAction*> menus = form->menuBar()->actions();
+    QStringList titles;
+    for (const QAction* menu : menus)
+        titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{u"Файл"_s, u"Редактировать"_s, u"Запуск"_s, u"Помощь"_s}));
+    EXPECT_EQ(
+        namesOf(menus[0]->menu()->actions()),
+        (QStringList{u"acFileOpen"_s, u"acFileSave"_s, u"acFileSaveAs"_s, {}, u"acFileExit"_s}));
+    EXPECT_EQ(namesOf(menus[1]->menu()->actions()), (QStringList{u"acEditCopy"_s,
+                                                                 u"acEditCut"_s,
+                                                                 u"acEditPaste"_s,
+                                                                 {},
+                                                                 u"acEditUndo"_s,
+                                                                 u"acEditRedo"_s,
+                                                                 {},
+                                                                 u"acSettings"_s}));
+    EXPECT_EQ(namesOf(menus[2]->menu()->actions()), QStringList{u"acFileRun"_s});
+    EXPECT_EQ(namesOf(menus[3]->menu()->actions()), QStringList{u"acAbout"_s});
+    EXPECT_EQ(namesOf(form->findChild<QMenu*>(u"pmEdit"_s)->actions()),
+              (QStringList{u"acEditCopy"_s,
+                           u"acEditCut"_s,
+                           u"acEditPaste"_s,
+                           {},
+                           u"acEditUndo"_s,
+                           u"acEditRedo"_s}));
+    auto* toolBar = form->findChild<QToolBar*>(u"ToolBar1"_s);
+    EXPECT_EQ(namesOf(toolBar->actions()), (QStringList{u"acFileNew"_s,
+                                                        u"acFileOpen"_s,
+                                                        u"acFileSave"_s,
+                                                        {},
+                                                        u"acSettings"_s,
+                                                        {},
+                                                        u"acFileRun"_s}));
+    for (QAction* action : toolBar->actions()) {
+        if (action->objectName().isEmpty())
+            EXPECT_EQ(toolBar->widgetForAction(action)->width(), 20);
+        else
+            EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+    }
+}
+
+TEST_F(MainFormTest, ToolBarTooltipsAreTheShortHints) {
+    start();
+    auto* toolBar = form->findChild<QToolBar*>(u"ToolBar1"_s);
+    const struct {
+        QString action;
+        QString tooltip;
+    } cases[] = {
+        {u"acFileNew"_s, u"Новый файл"_s},
+        {u"acFileOpen"_s, u"Открыть"_s},
+        {u"acFileSave"_s, u"Сохранить"_s},
+        {u"acSettings"_s, {}},
+        {u"acFileRun"_s, {}},
+    };
+    for (const auto& tooltipCase : cases) {
+        SCOPED_TRACE(tooltipCase.action.toStdString());
+        QAction& command = action(tooltipCase.action);
+        QWidget* button = toolBar->widgetForAction(&command);
+        const QPoint center = button->rect().center();
+        QHelpEvent help(QEvent::ToolTip, center, button->mapToGlobal(center));
+        QApplication::sendEvent(button, &help);
+        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        if (tooltipCase.tooltip.isEmpty())
+            EXPECT_NE(shown, command.toolTip()) << "Qt's default tooltip, the caption";
+        else
+            EXPECT_EQ(shown, tooltipCase.tooltip);
+    }
+}
+
+TEST_F(MainFormTest, AnErrorEscapingACommandIsShownAndTheProgramGoesOn) {
+    start();
+    dialogs->filesToOpen.push_back(filePath(u"nowhere/missing.qsp"_s));
+    action(u"acFileOpen"_s).trigger();
+    EXPECT_EQ(dialogs->errors().size(), 1U);
+    EXPECT_EQ(dialogs->shown.front().buttons, QMessageBox::Ok);
+    // The window still works.
+    typeText(code(), u"x"_s);
+    EXPECT_TRUE(form->isModified());
+}
+
+// ---- Location index -----------------------------------------------------------------------
+
+TEST_F(MainFormTest, EnterOnALocationJumpsToItsOwnHeader) {
+    start();
+    open(writeFile(u"twins.qsp"_s, "#twin\r\npl 1\r\n-\r\n#twin\r\npl 2\r\n-"));
+    EXPECT_EQ(listedNames(), (QStringList{u"twin"_s, u"twin"_s}));
+    form->activateWindow();
+    QApplication::processEvents();
+    for (const auto& [row, line] : {std::pair{1, 3}, std::pair{0, 0}}) {
+        code().placeCaret(4, 3);
+        list().setFocus();
+        selectLocation(row);
+        pressKey(list(), Qt::Key_Return);
+        EXPECT_EQ(code().caretPosition(), (editor::CaretPosition{line, 0}));
+        EXPECT_TRUE(code().hasFocus());
+    }
+}
+
+TEST_F(MainFormTest, DoubleClickJumpsAndNeedsASelection) {
+    start();
+    open(writeFile(u"cave.qsp"_s, "#a\r\n-\r\n#b\r\n-"));
+    code().placeCaret(1, 0);
+    const QPoint onSecondItem = list().visualRect(list().model()->index(1, 0)).center();
+    sendMouse(*list().viewport(), QEvent::MouseButtonDblClick, onSecondItem);
+    EXPECT_EQ(code().caretPosition().line, 1) << "nothing was selected";
+    selectLocation(1);
+    sendMouse(*list().viewport(), QEvent::MouseButtonDblClick, onSecondItem);
+    EXPECT_EQ(code().caretPosition().line, 2);
+}
+
+TEST_F(MainFormTest, ARebuildDropsTheSelection) {
+    start();
+    selectLocation(0);
+    form->RefreshLocations();
+    EXPECT_FALSE(list().selectionModel()->hasSelection());
+    code().placeCaret(2, 1);
+    pressKey(list(), Qt::Key_Enter);
+    EXPECT_EQ(code().caretPosition(), (editor::CaretPosition{2, 1}));
+}
+
+TEST_F(MainFormTest, AJumpUsesTheLineIndexOfTheLastRebuild) {
+    start();
+    open(writeFile(u"cave.qsp"_s, "pl 0\r\npl 1\r\n#b\r\n-"));
+    code().setSelection(0, 0, 2, 0);
+    code().removeSelectedText();
+    selectLocation(0);
+    pressKey(list(), Qt::Key_Return);
+    EXPECT_EQ(code().caretPosition(), (editor::CaretPosition{1, 0})); // the text has only two lines
+}
+
+TEST_F(MainFormTest, AJumpShowsTheHeaderAtTheTopUnlessTheTextEndsFirst) {
+    form = std::make_unique<TMainForm>(dialogs);
+    form->resize(800, 500);
+    form->show();
+    // Long lines that wrap into several rows each, with headers early, midway and near the end.
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << (i == 0 || i == 50 || i == 97 ? u"#loc%1"_s.arg(i) : u"word "_s.repeated(40));
+    const QString path = writeFile(u"wrapped.qsp"_s, lines.join(u"\r\n"_s).toLatin1());
+    open(path);
+    ASSERT_EQ(listedNames(), (QStringList{u"loc0"_s, u"loc50"_s, u"loc97"_s}));
+    editor::CodeEditor& editor = code();
+
+    selectLocation(1);
+    pressKey(list(), Qt::Key_Return);
+    EXPECT_EQ(editor.caretPosition(), (editor::CaretPosition{50, 0}));
+    EXPECT_GT(editor.displayRowOfLine(50), 50) << "the long lines above wrap";
+    EXPECT_EQ(editor.firstVisibleLine(), editor.displayRowOfLine(50));
+
+    selectLocation(2);
+    pressKey(list(), Qt::Key_Return);
+    const long rowsOnScreen = editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    const long allRows =
+        editor.displayRowOfLine(99) + editor.SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, 99);
+    EXPECT_EQ(editor.caretPosition(), (editor::CaretPosition{97, 0}));
+    EXPECT_EQ(editor.firstVisibleLine(), allRows - rowsOnScreen)
+        << "the last line is at the bottom";
+    EXPECT_GT(editor.displayRowOfLine(97), editor.firstVisibleLine());
+}
+
+TEST_F(MainFormTest, TheListIsRebuiltOneSecondAfterTheLastEdit) {
+    start();
+    code().placeCaret(2, 1);
+    pressKey(code(), Qt::Key_Return, {}, u"\r"_s);
+    typeText(code(), u"#Лес"_s);
+    EXPECT_TRUE(timer().isActive());
+    EXPECT_GT(timer().remainingTime(), 500);
+    EXPECT_EQ(listedNames(), QStringList{u"Начало"_s});
+    QElapsedTimer waited;
+    waited.start();
+    while (listedNames().size() == 1 && waited.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GE(waited.elapsed(), 500) << "not rebuilt at once";
+    EXPECT_EQ(listedNames(), (QStringList{u"Начало"_s, u"Лес"_s}));
+    EXPECT_FALSE(timer().isActive());
+}
+
+} // namespace

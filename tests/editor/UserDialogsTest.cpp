@@ -1,0 +1,88 @@
+#include "editor/lvUserDialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs handle on the modal box or dialog as soon as it shows, the way a user would answer it.
+template <typename Box> void whenShown(std::function<void(Box&)> handle) {
+    QTimer::singleShot(0, [handle] {
+        auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr) << "no modal box is shown";
+        handle(*box);
+    });
+}
+
+class QtUserDialogsTest : public ::testing::Test {
+protected:
+    QWidget window;
+    editor::QtUserDialogs dialogs{&window};
+    QTemporaryDir folder;
+};
+
+TEST_F(QtUserDialogsTest, AMessageBoxReturnsTheChosenButton) {
+    whenShown<QMessageBox>([](QMessageBox& box) {
+        EXPECT_EQ(box.icon(), QMessageBox::Warning);
+        EXPECT_EQ(box.text(), u"Сохранить?"_s);
+        box.button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(dialogs.showMessage(QMessageBox::Warning, u"Сохранить?"_s,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel),
+              QMessageBox::No);
+}
+
+TEST_F(QtUserDialogsTest, ClosingAQuestionWithoutAChoiceCancels) {
+    whenShown<QMessageBox>([](QMessageBox& box) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&box, &escape);
+    });
+    EXPECT_EQ(dialogs.showMessage(QMessageBox::Warning, u"?"_s,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel),
+              QMessageBox::Cancel);
+}
+
+TEST_F(QtUserDialogsTest, TheSaveDialogAddsTheExtensionAndOffersTheLastNameAgain) {
+    ASSERT_TRUE(folder.isValid());
+    const QString typed = folder.filePath(u"story"_s);
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog.nameFilters(),
+                  (QStringList{u"Исходники QSP (*.qsp)"_s, u"Все файлы (*)"_s}));
+        dialog.selectNameFilter(u"Все файлы (*)"_s);
+        dialog.selectFile(typed);
+        static_cast<QDialog&>(dialog).accept(); // QFileDialog hides accept(); its checks still run
+    });
+    const std::optional<QString> chosen = dialogs.chooseFileToSave();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, typed + u".qsp"_s);
+
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.selectedFiles(), QStringList{*chosen});
+        EXPECT_EQ(dialog.selectedNameFilter(), u"Все файлы (*)"_s);
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialogs.chooseFileToSave());
+}
+
+TEST_F(QtUserDialogsTest, TheOpenDialogWantsAnExistingFile) {
+    whenShown<QFileDialog>([](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(dialog.defaultSuffix(), u"qsp"_s);
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialogs.chooseFileToOpen());
+}
+
+} // namespace

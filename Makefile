@@ -21,13 +21,14 @@ deps:
 
 build-release: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cmake --build $(RELEASE_DIR) --target lorvane -j $(JOBS)
 
 build-test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DLORVANE_SANITIZE=ON -DLORVANE_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 bench: build-release
+	cmake --build $(RELEASE_DIR) --target lorvane_bench -j $(JOBS)
 	./$(RELEASE_DIR)/bench/lorvane_bench
 
 clean:

@@ -3,6 +3,7 @@
 #include "editor/lvAboutDlg.h"
 #include "editor/lvCodeEditor.h"
 #include "editor/lvErrorReport.h"
+#include "editor/lvGamePath.h"
 #include "editor/lvHighlighter.h"
 #include "editor/lvLocationList.h"
 #include "editor/lvLocations.h"
@@ -16,11 +17,14 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
@@ -38,6 +42,9 @@ namespace {
 
 const QString unsavedDocumentName = u"Новый файл"_s;
 const QString lastFileNameKey = u"LastFileName"_s;
+const QString wrongToolPathQuestion =
+    u"Неверно указан путь к txt2gam.exe или qspgui.exe. Открыть окно настроек?"_s;
+const QString compileFailedMessage = u"Ошибка при компиляции!"_s;
 constexpr int locationUpdateDelayMs = 1000;
 
 // A picture of the desktop's icon theme, or our own where the theme has none.
@@ -289,6 +296,7 @@ void TMainForm::connectCommands() {
     connectCommand(acFileSave, [this] { acFileSaveExecute(); });
     connectCommand(acFileSaveAs, [this] { acFileSaveAsExecute(); });
     connectCommand(acFileExit, [this] { close(); });
+    connectCommand(acFileRun, [this] { acFileRunExecute(); });
     connectCommand(acEditCopy, [this] { edCode->copy(); });
     connectCommand(acEditCut, [this] { edCode->cut(); });
     connectCommand(acEditPaste, [this] { edCode->paste(); });
@@ -451,6 +459,76 @@ void TMainForm::acAboutExecute() {
     box.exec();
 }
 
+// ---- Compile and run --------------------------------------------------------------------
+
+void TMainForm::acFileRunExecute() {
+    const QString compiler = FStorage->ReadString(u"CompilerPath"_s, {});
+    const QString player = FStorage->ReadString(u"RunnerPath"_s, {});
+    if (!QFileInfo(compiler).isFile() || !QFileInfo(player).isFile()) {
+        if (FDialogs->showMessage(QMessageBox::Critical, wrongToolPathQuestion,
+                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            acSettingsExecute();
+        return;
+    }
+    if (FModified)
+        SaveDocument();
+    if (FFileName.isEmpty())
+        return;
+    const QString game = editor::gameFilePath(FFileName);
+    QByteArray compilerOutput;
+    if (RunAndWait(compiler, {FFileName, game}, false, &compilerOutput)) {
+        RunAndWait(player, {game}, true);
+        return;
+    }
+    // A window closed during the compile has no one left to tell.
+    if (isVisible())
+        FDialogs->showError(compileFailedMessage, QString::fromLocal8Bit(compilerOutput));
+}
+
+bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,
+                           bool HideWhileRunning, QByteArray* output) {
+    QProcess process;
+    process.setProcessChannelMode(output ? QProcess::MergedChannels : QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1))
+        return false;
+    if (HideWhileRunning)
+        waitHidden(process);
+    else if (!waitUsable(process))
+        return false;
+    if (output)
+        *output = process.readAll();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Waits in a nested event loop, so that every command stays usable meanwhile. False when the
+// loop was left before the process ended (the program is ending): the process is then ended,
+// and a result it never produced must not pass for success.
+bool TMainForm::waitUsable(QProcess& process) {
+    FCompilers.push_back(&process);
+    const auto forget = qScopeGuard([this] { FCompilers.pop_back(); });
+    QEventLoop loop;
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    process.kill();
+    process.waitForFinished(-1);
+    return false;
+}
+
+// Blocks without handling any event, the window minimised and hidden, then brings it back.
+void TMainForm::waitHidden(QProcess& process) {
+    setWindowState(windowState() | Qt::WindowMinimized);
+    hide();
+    process.waitForFinished(-1);
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 // ---- Location index -----------------------------------------------------------------------
 
 void TMainForm::RefreshLocations() {
@@ -512,6 +590,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     bool mayClose = false;
     runCommand([&] { mayClose = FormCloseQuery(); });
     event->setAccepted(mayClose);
+    if (!mayClose)
+        return;
+    for (QProcess* compiler : FCompilers)
+        compiler->kill();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

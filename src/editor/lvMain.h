@@ -7,11 +7,14 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QListView;
 class QMenu;
+class QProcess;
 class QTimer;
 
 namespace editor {
@@ -51,6 +54,14 @@ public:
 
     void RefreshLocations();
     void GoToLocation();
+
+    // Starts program with arguments (no shell: every argument arrives as it is) and waits for
+    // it to end; true exactly when it started and ended normally with exit code 0. Without
+    // HideWhileRunning the window stays usable meanwhile and what the program prints is kept
+    // in output, when given; with it the window is minimised and hidden and takes no input
+    // until the program ends, and the program prints where the editor prints.
+    bool RunAndWait(const QString& program, const QStringList& arguments, bool HideWhileRunning,
+                    QByteArray* output = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -93,9 +104,12 @@ private:
     void acFileSaveExecute();
     void acFileSaveAsExecute();
     void acFileSaveAsAccept(const QString& path);
+    void acFileRunExecute();
     void acSettingsExecute();
     void acAboutExecute();
     bool chooseNameAndSave();
+    bool waitUsable(QProcess& process);
+    void waitHidden(QProcess& process);
     void readIntoEditor(const QString& path);
     void documentLoaded();
 
@@ -104,6 +118,8 @@ private:
     bool FModified = false;
     IxiStoragePtr FStorage;
     bool FShown = false;
+    // The compilers being waited for, the innermost last; closing the window ends them.
+    std::vector<QProcess*> FCompilers;
 
     QAction* acFileNew = nullptr;
     QAction* acFileOpen = nullptr;

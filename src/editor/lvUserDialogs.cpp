@@ -48,6 +48,13 @@ QMessageBox::StandardButton QtUserDialogs::showMessage(QMessageBox::Icon icon, c
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+void QtUserDialogs::showError(const QString& text, const QString& details) {
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, window_);
+    box.setDetailedText(details);
+    box.exec();
+}
+
 std::optional<QString> QtUserDialogs::chooseFileToOpen() {
     return open_.choose();
 }

@@ -14,6 +14,7 @@ public:
         QMessageBox::Icon icon;
         QString text;
         QMessageBox::StandardButtons buttons;
+        QString details;
     };
 
     std::deque<QMessageBox::StandardButton> answers;
@@ -25,7 +26,7 @@ public:
 
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& text,
                                             QMessageBox::StandardButtons buttons) override {
-        shown.push_back({icon, text, buttons});
+        shown.push_back({icon, text, buttons, {}});
         if (buttons == QMessageBox::Ok)
             return QMessageBox::Ok;
         if (answers.empty()) {
@@ -33,6 +34,10 @@ public:
             return QMessageBox::Cancel;
         }
         return take(answers);
+    }
+
+    void showError(const QString& text, const QString& details) override {
+        shown.push_back({QMessageBox::Critical, text, QMessageBox::Ok, details});
     }
 
     std::optional<QString> chooseFileToOpen() override {

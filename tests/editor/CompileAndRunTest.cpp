@@ -1,0 +1,436 @@
+#include "FakeUserDialogs.h"
+#include "editor/lvGamePath.h"
+#include "editor/lvMain.h"
+#include "xi/ModalDialogDriver.h"
+#include "xi/XIControls.h"
+#include "xi/XIJvControls.h"
+#include "xi/XISimpleSetupDialog.h"
+#include "xi/XIStorage.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// The options dialog's description is a resource of the editor library, which a static
+// library must register.
+static void RegisterSettingsResource() {
+    Q_INIT_RESOURCE(settings);
+}
+
+namespace {
+
+const QString wrongPathQuestion =
+    u"Неверно указан путь к txt2gam.exe или qspgui.exe. Открыть окно настроек?"_s;
+const QString compileFailed = u"Ошибка при компиляции!"_s;
+
+// ---- The game file path -------------------------------------------------------------------
+
+struct GamePathCase {
+    QString document;
+    QString game;
+};
+
+TEST(GameFilePath, ReplacesTheExtensionOfTheFileNameOnly) {
+    const GamePathCase cases[] = {
+        {u"/home/a/cave.qsp"_s, u"/home/a/cave.gam"_s},
+        {u"/home/a/story.txt"_s, u"/home/a/story.gam"_s},
+        {u"/home/a/story"_s, u"/home/a/story.gam"_s},
+        {u"/home/a/my.games/story"_s, u"/home/a/my.games/story.gam"_s},
+        {u"/home/a/my.games/story.v2.qsp"_s, u"/home/a/my.games/story.v2.gam"_s},
+        {u"/home/a/story."_s, u"/home/a/story.gam"_s},
+        {u"/home/a/.qsp"_s, u"/home/a/.gam"_s},
+        {u"/home/a/cave.gam"_s, u"/home/a/cave.gam"_s},
+        {u"/home/a b/c\"d $(x)/игра.qsp"_s, u"/home/a b/c\"d $(x)/игра.gam"_s},
+        {u"story.qsp"_s, u"story.gam"_s},
+        {u"story"_s, u"story.gam"_s},
+    };
+    for (const GamePathCase& c : cases)
+        EXPECT_EQ(editor::gameFilePath(c.document), c.game) << c.document.toStdString();
+}
+
+// ---- The error box with details -----------------------------------------------------------
+
+TEST(ErrorWithDetails, KeepsTheDetailsBehindTheDetailsButton) {
+    QWidget window;
+    editor::QtUserDialogs dialogs(&window);
+    QString details;
+    const auto driver = xitest::WhenModalShown<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_EQ(box.icon(), QMessageBox::Critical);
+        EXPECT_EQ(box.text(), u"Ошибка при компиляции!"_s);
+        EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+        details = box.detailedText();
+        box.accept();
+    });
+
+    dialogs.showError(u"Ошибка при компиляции!"_s, u"cave.qsp: line 3: error\n"_s);
+
+    EXPECT_EQ(details, u"cave.qsp: line 3: error\n"_s);
+}
+
+// ---- Compile and run in the window --------------------------------------------------------
+
+// Calls observe with every event the watched object receives.
+class EventObserver : public QObject {
+public:
+    explicit EventObserver(std::function<void(QEvent::Type)> observe)
+        : observe_(std::move(observe)) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        observe_(event->type());
+        return false;
+    }
+
+private:
+    std::function<void(QEvent::Type)> observe_;
+};
+
+class CompileAndRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tools.isValid());
+        ASSERT_TRUE(files.isValid());
+        // Blanks, quotes and a command substitution in the tools' folder: a shell would break
+        // the paths apart or run the substitution.
+        toolFolder = tools.filePath(u"my \"tools\" $(touch injected)"_s);
+        ASSERT_TRUE(QDir().mkpath(toolFolder));
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    QString toolPath(const QString& name) const { return toolFolder + u'/' + name; }
+    QString recordOf(const QString& tool) const { return tool + u".args"_s; }
+
+    // A tool that records its arguments, one a line, prints a line and exits with exitCode;
+    // then, when given, runs more of the shell before it ends.
+    QString writeTool(const QString& name, int exitCode, const QString& more = {}) const {
+        const QString path = toolPath(name);
+        const QString script = u"#!/bin/sh\n"
+                               u"for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
+                               u"echo '%1 говорит: готово'\n"_s.arg(name) +
+                               more + u"\nexit %1\n"_s.arg(exitCode);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script.toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    void useTools(const QString& compiler, const QString& player) {
+        storage->WriteString(u"CompilerPath"_s, compiler);
+        storage->WriteString(u"RunnerPath"_s, player);
+    }
+
+    // Working tools: a compiler and a player that end with the given exit codes.
+    void useWorkingTools(int compilerExit = 0, int playerExit = 0) {
+        compiler = writeTool(u"txt2gam"_s, compilerExit);
+        player = writeTool(u"qspgui"_s, playerExit);
+        useTools(compiler, player);
+    }
+
+    TMainForm& start() {
+        form = std::make_unique<TMainForm>(dialogs, storage);
+        form->show();
+        return *form;
+    }
+
+    // Opens a document of the given name in a folder whose name a shell would misread.
+    QString openDocument(const QString& name) {
+        const QString folder = files.filePath(u"it's a \"game\" $(touch injected) `x`"_s);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#start\r\n-\r\n");
+        file.close();
+        dialogs->filesToOpen.push_back(file.fileName());
+        action(u"acFileOpen"_s).trigger();
+        EXPECT_EQ(form->fileName(), file.fileName());
+        return file.fileName();
+    }
+
+    QAction& action(const QString& name) const { return *form->findChild<QAction*>(name); }
+    void compileAndRun() const { action(u"acFileRun"_s).trigger(); }
+
+    // The arguments a tool was started with, or nothing when it never ran.
+    std::optional<QStringList> argumentsOf(const QString& tool) const {
+        QFile record(recordOf(tool));
+        if (!record.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return QString::fromUtf8(record.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    bool anythingInjected() const {
+        return QFile::exists(u"injected"_s) || QFile::exists(toolFolder + u"/injected"_s);
+    }
+
+    QTemporaryDir tools;
+    QTemporaryDir files;
+    QString toolFolder;
+    QString compiler;
+    QString player;
+    IxiStoragePtr storage = TxiMemoryStorage::CreateStorage();
+    std::shared_ptr<FakeUserDialogs> dialogs = std::make_shared<FakeUserDialogs>();
+    std::unique_ptr<TMainForm> form;
+};
+
+struct WrongPathCase {
+    const char* why;
+    bool compilerExists;
+    bool playerExists;
+    QString compilerName;
+    QString playerName;
+};
+
+TEST_F(CompileAndRunTest, AWrongToolPathAsksForTheSettingsAndCompilesNothing) {
+    const WrongPathCase cases[] = {
+        {"nothing set", false, false, {}, {}},
+        {"no compiler set", false, true, {}, u"qspgui"_s},
+        {"no player set", true, false, u"txt2gam"_s, {}},
+        {"compiler missing", false, true, u"missing"_s, u"qspgui"_s},
+        {"player missing", true, false, u"txt2gam"_s, u"missing"_s},
+        {"compiler is a folder", false, true, u"."_s, u"qspgui"_s},
+    };
+    start();
+    openDocument(u"cave.qsp"_s);
+    for (const WrongPathCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        dialogs->shown.clear();
+        const QString compilerPath =
+            c.compilerName.isEmpty() ? QString() : toolPath(c.compilerName);
+        const QString playerPath = c.playerName.isEmpty() ? QString() : toolPath(c.playerName);
+        if (c.compilerExists)
+            writeTool(c.compilerName, 0);
+        if (c.playerExists)
+            writeTool(c.playerName, 0);
+        useTools(compilerPath, playerPath);
+        dialogs->answers.push_back(QMessageBox::No);
+
+        compileAndRun();
+
+        ASSERT_EQ(dialogs->shown.size(), 1u);
+        EXPECT_EQ(dialogs->shown[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(dialogs->shown[0].text, wrongPathQuestion);
+        EXPECT_EQ(dialogs->shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_FALSE(argumentsOf(toolPath(u"txt2gam"_s)));
+        EXPECT_FALSE(argumentsOf(toolPath(u"qspgui"_s)));
+    }
+}
+
+TEST_F(CompileAndRunTest, AnsweringYesToTheWrongPathOpensTheSettings) {
+    RegisterSettingsResource();
+    RegisterStandardControls();
+    RegisterExtendedControls();
+    start();
+    dialogs->answers.push_back(QMessageBox::Yes);
+    QString shownCaption;
+    const auto driver = xitest::WhenModalShown<TfrmOptions>([&](TfrmOptions& options) {
+        shownCaption = options.windowTitle();
+        options.reject();
+    });
+
+    compileAndRun();
+
+    EXPECT_EQ(shownCaption, u"Настройки"_s);
+    EXPECT_EQ(dialogs->shown.size(), 1u);
+}
+
+TEST_F(CompileAndRunTest, AnUnnamedDocumentIsOnlySavedAndNeverCompiled) {
+    useWorkingTools();
+    start();
+
+    compileAndRun();
+    EXPECT_EQ(dialogs->saveDialogsShown, 0) << "an unmodified document is not saved";
+
+    form->SetModified(true);
+    dialogs->filesToSave.push_back(std::nullopt);
+    compileAndRun();
+    EXPECT_EQ(dialogs->saveDialogsShown, 1);
+
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_FALSE(argumentsOf(compiler));
+    EXPECT_FALSE(argumentsOf(player));
+}
+
+TEST_F(CompileAndRunTest, AModifiedDocumentIsSavedBeforeItIsCompiled) {
+    // The compiler proves the file was written first by recording it.
+    compiler = writeTool(u"txt2gam"_s, 0, u"cat \"$1\" > \"$0.source\""_s);
+    player = writeTool(u"qspgui"_s, 0);
+    useTools(compiler, player);
+    start();
+    dialogs->filesToSave.push_back(files.filePath(u"new story.qsp"_s));
+    form->SetModified(true);
+
+    compileAndRun();
+
+    EXPECT_EQ(form->fileName(), files.filePath(u"new story.qsp"_s));
+    EXPECT_FALSE(form->isModified());
+    QFile compiled(compiler + u".source"_s);
+    ASSERT_TRUE(compiled.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(compiled.readAll().startsWith("#"));
+}
+
+TEST_F(CompileAndRunTest, EveryPathArrivesUnchangedWithoutAShell) {
+    useWorkingTools();
+    start();
+    const QString document = openDocument(u"story one $(id).qsp"_s);
+    const QString game = editor::gameFilePath(document);
+
+    compileAndRun();
+
+    EXPECT_EQ(argumentsOf(compiler), (QStringList{document, game}));
+    EXPECT_EQ(argumentsOf(player), QStringList{game});
+    EXPECT_FALSE(anythingInjected());
+    EXPECT_TRUE(dialogs->shown.empty());
+}
+
+struct ExitCase {
+    const char* why;
+    int compilerExit;
+    bool compilerRuns;
+    int playerExit;
+    bool playerRuns;
+    bool reported;
+};
+
+TEST_F(CompileAndRunTest, TheCompilersExitCodeAloneDecidesWhetherThePlayerRuns) {
+    const ExitCase cases[] = {
+        {"both succeed", 0, true, 0, true, false},
+        {"a failing player is not reported", 0, true, 3, true, false},
+        {"a failing compiler is reported", 1, true, 0, false, true},
+        {"any non-zero code is a failure", 255, true, 0, false, true},
+        {"a compiler that cannot start is reported", 0, false, 0, false, true},
+    };
+    start();
+    openDocument(u"cave.qsp"_s);
+    for (const ExitCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        dialogs->shown.clear();
+        useWorkingTools(c.compilerExit, c.playerExit);
+        if (!c.compilerRuns)
+            QFile::setPermissions(compiler, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(recordOf(player));
+
+        compileAndRun();
+
+        EXPECT_EQ(argumentsOf(player).has_value(), c.playerRuns);
+        EXPECT_EQ(dialogs->errors(),
+                  c.reported ? std::vector{compileFailed} : std::vector<QString>{});
+        EXPECT_TRUE(form->isVisible());
+    }
+}
+
+TEST_F(CompileAndRunTest, TheCompilersOutputIsTheErrorsDetails) {
+    useWorkingTools(2);
+    start();
+    openDocument(u"cave.qsp"_s);
+
+    compileAndRun();
+
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].text, compileFailed);
+    EXPECT_EQ(dialogs->shown[0].details, u"txt2gam говорит: готово\n"_s);
+}
+
+TEST_F(CompileAndRunTest, TheWindowIsHiddenWhileThePlayerRunsAndShownAfterwards) {
+    useWorkingTools();
+    start();
+    openDocument(u"cave.qsp"_s);
+    // Minimising and hiding may each deliver a hide event, showing and restoring a show event:
+    // the order of the changes is what counts.
+    QStringList seen;
+    const auto see = [&](const QString& change) {
+        if (seen.isEmpty() || seen.constLast() != change)
+            seen << change;
+    };
+    EventObserver observer([&](QEvent::Type type) {
+        if (type == QEvent::Hide)
+            see(form->isMinimized() ? u"hidden minimised"_s : u"hidden"_s);
+        if (type == QEvent::Show)
+            see(argumentsOf(player) ? u"shown after the player"_s : u"shown early"_s);
+    });
+    form->installEventFilter(&observer);
+
+    compileAndRun();
+    form->removeEventFilter(&observer);
+
+    EXPECT_EQ(seen, (QStringList{u"hidden minimised"_s, u"shown after the player"_s}));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isMinimized());
+}
+
+TEST_F(CompileAndRunTest, APlayerThatCannotStartLeavesTheWindowAsItWas) {
+    useWorkingTools();
+    QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner);
+    start();
+    openDocument(u"cave.qsp"_s);
+    int visibilityChanges = 0;
+    EventObserver observer([&](QEvent::Type type) {
+        if (type == QEvent::Hide || type == QEvent::Show || type == QEvent::WindowStateChange)
+            ++visibilityChanges;
+    });
+    form->installEventFilter(&observer);
+
+    compileAndRun();
+    form->removeEventFilter(&observer);
+
+    EXPECT_TRUE(argumentsOf(compiler));
+    EXPECT_EQ(visibilityChanges, 0);
+    EXPECT_TRUE(dialogs->shown.empty());
+}
+
+TEST_F(CompileAndRunTest, ASecondCompileAndRunWaitsInsideTheFirst) {
+    // The first compile waits until a second one has started and released it.
+    compiler = writeTool(u"txt2gam"_s, 0,
+                         u"if [ -e \"$0.first\" ]; then touch \"$0.release\"; exit 0; fi\n"
+                         u"touch \"$0.first\"\n"
+                         u"while [ ! -e \"$0.release\" ]; do sleep 0.01; done"_s);
+    player = writeTool(u"qspgui"_s, 0, u"echo run >> \"$0.runs\""_s);
+    useTools(compiler, player);
+    start();
+    openDocument(u"cave.qsp"_s);
+    QTimer secondRun;
+    secondRun.setSingleShot(false);
+    QObject::connect(&secondRun, &QTimer::timeout, form.get(), [&] {
+        if (!QFile::exists(compiler + u".first"_s))
+            return;
+        secondRun.stop();
+        compileAndRun();
+    });
+    secondRun.start(10);
+
+    compileAndRun();
+
+    QFile runs(player + u".runs"_s);
+    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(runs.readAll(), "run\nrun\n");
+    EXPECT_TRUE(dialogs->shown.empty());
+}
+
+TEST_F(CompileAndRunTest, ClosingTheWindowWhileCompilingEndsTheCompilerAndRunsNoPlayer) {
+    compiler = writeTool(u"txt2gam"_s, 0, u"exec sleep 60"_s);
+    player = writeTool(u"qspgui"_s, 0);
+    useTools(compiler, player);
+    start();
+    openDocument(u"cave.qsp"_s);
+    // The window stays usable while the compiler runs: this timer closes it meanwhile.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, form.get(), [&] {
+        if (argumentsOf(compiler))
+            form->close();
+    });
+    closer.start(10);
+
+    compileAndRun();
+
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(argumentsOf(player));
+    EXPECT_TRUE(dialogs->shown.empty());
+}
+
+} // namespace

@@ -10,7 +10,7 @@ namespace editor {
 
 namespace {
 
-// "*.*" of the Windows original would hide files without a dot on Linux; "*" means all files.
+// On Linux "*.*" would hide files without a dot; "*" means all files.
 const QStringList sourceFileFilters{u"Исходники QSP (*.qsp)"_s, u"Все файлы (*)"_s};
 
 std::unique_ptr<QFileDialog> makeFileDialog(QWidget* window, QFileDialog::AcceptMode mode) {

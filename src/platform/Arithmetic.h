@@ -12,7 +12,7 @@ public:
 };
 
 // The integer nearest to value, halves going to the even neighbour (banker's rounding,
-// as the original arithmetic does). Values beyond the int range are clamped to it.
+// as Windows rounding does). Values beyond the int range are clamped to it.
 int roundHalfEven(double value);
 
 } // namespace platform

@@ -11,7 +11,7 @@ namespace platform {
 // the edge; a filling window takes whatever the docked ones leave.
 enum class Align { None, Top, Bottom, Left, Right, Client };
 
-// Docks the child windows of one parent the way the original toolkit did: first the
+// Docks the child windows of one parent the way the Windows toolkit does: first the
 // top ones (each below the previous), then bottom, left and right ones, and last the
 // filling ones, in the order they were added. Windows with Align::None and hidden
 // windows are left alone. The docking is redone at every resize of the parent, and at

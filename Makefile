@@ -7,7 +7,7 @@ TEST_DIR := build/test
 .PHONY: run test deps build-release build-test bench clean
 
 run: build-release
-	./$(RELEASE_DIR)/lorvane
+	./$(RELEASE_DIR)/src/lorvane
 
 test: build-test
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen \

@@ -7,7 +7,7 @@
 #include <QLocale>
 
 using namespace Qt::StringLiterals;
-using platform::SpecialFolder;
+using platform::StandardFolder;
 
 namespace {
 
@@ -41,21 +41,21 @@ bool BooleanOf(const QVariant& value) {
 
 const std::array<TxiPathMacro, 15>& PathMacros() {
     static constexpr std::array<TxiPathMacro, 15> macros{{
-        {"%MYDOCUMENTS%"_L1, SpecialFolder::Personal},
-        {"%CDOCUMENTS%"_L1, SpecialFolder::CommonDocuments},
-        {"%MYPICTURES%"_L1, SpecialFolder::MyPictures},
-        {"%CPICTURES%"_L1, SpecialFolder::CommonPictures},
-        {"%MYVIDEO%"_L1, SpecialFolder::MyVideo},
-        {"%CVIDEO%"_L1, SpecialFolder::CommonVideo},
-        {"%MYMUSIC%"_L1, SpecialFolder::MyMusic},
-        {"%CMUSIC%"_L1, SpecialFolder::CommonMusic},
-        {"%DESKTOP%"_L1, SpecialFolder::Desktop},
-        {"%CDESKTOP%"_L1, SpecialFolder::CommonDesktop},
-        {"%SYSTEM%"_L1, SpecialFolder::System},
-        {"%WINDOWS%"_L1, SpecialFolder::Windows},
-        {"%PROGRAMS%"_L1, SpecialFolder::ProgramFiles},
-        {"%APPDATA%"_L1, SpecialFolder::AppData},
-        {"%CAPPDATA%"_L1, SpecialFolder::CommonAppData},
+        {"%MYDOCUMENTS%"_L1, StandardFolder::Personal},
+        {"%CDOCUMENTS%"_L1, StandardFolder::CommonDocuments},
+        {"%MYPICTURES%"_L1, StandardFolder::MyPictures},
+        {"%CPICTURES%"_L1, StandardFolder::CommonPictures},
+        {"%MYVIDEO%"_L1, StandardFolder::MyVideo},
+        {"%CVIDEO%"_L1, StandardFolder::CommonVideo},
+        {"%MYMUSIC%"_L1, StandardFolder::MyMusic},
+        {"%CMUSIC%"_L1, StandardFolder::CommonMusic},
+        {"%DESKTOP%"_L1, StandardFolder::Desktop},
+        {"%CDESKTOP%"_L1, StandardFolder::CommonDesktop},
+        {"%SYSTEM%"_L1, StandardFolder::System},
+        {"%WINDOWS%"_L1, StandardFolder::Windows},
+        {"%PROGRAMS%"_L1, StandardFolder::ProgramFiles},
+        {"%APPDATA%"_L1, StandardFolder::AppData},
+        {"%CAPPDATA%"_L1, StandardFolder::CommonAppData},
     }};
     return macros;
 }
@@ -65,7 +65,7 @@ QString ExpandPathMacros(const QString& text) {
     for (const TxiPathMacro& macro : PathMacros()) {
         // Looking a folder up reads the desktop's folder settings: only for a macro in use.
         if (result.contains(macro.Name, Qt::CaseInsensitive))
-            result.replace(macro.Name, platform::specialFolderPath(macro.Folder),
+            result.replace(macro.Name, platform::standardFolderPath(macro.Folder),
                            Qt::CaseInsensitive);
     }
     return result;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 #include "xi/XIControls.h"
 
 #include <QLatin1StringView>
@@ -18,11 +18,11 @@ class PathEdit;
 // A name a description may write in place of a well-known folder.
 struct TxiPathMacro {
     QLatin1StringView Name;
-    platform::SpecialFolder Folder;
+    platform::StandardFolder Folder;
 };
 
 // The fifteen path macros in the order ExpandPathMacros applies them. The "C" names are
-// the folders shared by all users; platform::specialFolderPath() tells which folder each
+// the folders shared by all users; platform::standardFolderPath() tells which folder each
 // one is on this system, and which ones it does not have.
 const std::array<TxiPathMacro, 15>& PathMacros();
 

@@ -1,7 +1,7 @@
 #include "ModalDialogDriver.h"
 #include "XiTestNodes.h"
 #include "platform/PathEdit.h"
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 #include "platform/XmlDocument.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIJvControls.h"
@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using platform::SpecialFolder;
+using platform::StandardFolder;
 
 namespace {
 
@@ -49,10 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{u"Anything|"_s, {u"Anything (*)"_s}}, FilterCase{u"Unpaired"_s, {}},
         FilterCase{QString(), {}}));
 
-// ---- Special folders and path macros ------------------------------------------------------
+// ---- Standard folders and path macros -----------------------------------------------------
 
 struct FolderCase {
-    SpecialFolder folder;
+    StandardFolder folder;
     const char* name;
     bool inHome; // a personal folder, else a shared one or none
     bool exists; // whether Linux has a counterpart
@@ -62,11 +62,11 @@ void PrintTo(const FolderCase& folder, std::ostream* out) {
     *out << folder.name;
 }
 
-class SpecialFolderTest : public ::testing::TestWithParam<FolderCase> {};
+class StandardFolderTest : public ::testing::TestWithParam<FolderCase> {};
 
-TEST_P(SpecialFolderTest, PersonalFoldersLieInHomeSharedOnesOutsideAndTheRestAreEmpty) {
+TEST_P(StandardFolderTest, PersonalFoldersLieInHomeSharedOnesOutsideAndTheRestAreEmpty) {
     const FolderCase& folder = GetParam();
-    const QString path = platform::specialFolderPath(folder.folder);
+    const QString path = platform::standardFolderPath(folder.folder);
     if (!folder.exists) {
         EXPECT_TRUE(path.isEmpty()) << path.toStdString();
         return;
@@ -78,70 +78,70 @@ TEST_P(SpecialFolderTest, PersonalFoldersLieInHomeSharedOnesOutsideAndTheRestAre
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Folders, SpecialFolderTest,
-    ::testing::Values(FolderCase{SpecialFolder::Personal, "Personal", true, true},
-                      FolderCase{SpecialFolder::MyPictures, "MyPictures", true, true},
-                      FolderCase{SpecialFolder::MyVideo, "MyVideo", true, true},
-                      FolderCase{SpecialFolder::MyMusic, "MyMusic", true, true},
-                      FolderCase{SpecialFolder::Desktop, "Desktop", true, true},
-                      FolderCase{SpecialFolder::AppData, "AppData", true, true},
-                      FolderCase{SpecialFolder::CommonAppData, "CommonAppData", false, true},
-                      FolderCase{SpecialFolder::ProgramFiles, "ProgramFiles", false, true},
-                      FolderCase{SpecialFolder::CommonDocuments, "CommonDocuments", false, false},
-                      FolderCase{SpecialFolder::CommonPictures, "CommonPictures", false, false},
-                      FolderCase{SpecialFolder::CommonVideo, "CommonVideo", false, false},
-                      FolderCase{SpecialFolder::CommonMusic, "CommonMusic", false, false},
-                      FolderCase{SpecialFolder::CommonDesktop, "CommonDesktop", false, false},
-                      FolderCase{SpecialFolder::System, "System", false, false},
-                      FolderCase{SpecialFolder::Windows, "Windows", false, false}));
+    Folders, StandardFolderTest,
+    ::testing::Values(FolderCase{StandardFolder::Personal, "Personal", true, true},
+                      FolderCase{StandardFolder::MyPictures, "MyPictures", true, true},
+                      FolderCase{StandardFolder::MyVideo, "MyVideo", true, true},
+                      FolderCase{StandardFolder::MyMusic, "MyMusic", true, true},
+                      FolderCase{StandardFolder::Desktop, "Desktop", true, true},
+                      FolderCase{StandardFolder::AppData, "AppData", true, true},
+                      FolderCase{StandardFolder::CommonAppData, "CommonAppData", false, true},
+                      FolderCase{StandardFolder::ProgramFiles, "ProgramFiles", false, true},
+                      FolderCase{StandardFolder::CommonDocuments, "CommonDocuments", false, false},
+                      FolderCase{StandardFolder::CommonPictures, "CommonPictures", false, false},
+                      FolderCase{StandardFolder::CommonVideo, "CommonVideo", false, false},
+                      FolderCase{StandardFolder::CommonMusic, "CommonMusic", false, false},
+                      FolderCase{StandardFolder::CommonDesktop, "CommonDesktop", false, false},
+                      FolderCase{StandardFolder::System, "System", false, false},
+                      FolderCase{StandardFolder::Windows, "Windows", false, false}));
 
-TEST(SpecialFolderTest, TheUserDocumentsFolderIsTheXdgOne) {
-    EXPECT_EQ(platform::specialFolderPath(SpecialFolder::Personal),
+TEST(StandardFolderTest, TheUserDocumentsFolderIsTheXdgOne) {
+    EXPECT_EQ(platform::standardFolderPath(StandardFolder::Personal),
               QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
 }
 
-TEST(SpecialFolderTest, OverridesNestAndRestoreWhatTheyFound) {
-    const QString real = platform::specialFolderPath(SpecialFolder::Desktop);
+TEST(StandardFolderTest, OverridesNestAndRestoreWhatTheyFound) {
+    const QString real = platform::standardFolderPath(StandardFolder::Desktop);
     {
-        platform::SpecialFolderOverride outer({{SpecialFolder::Desktop, u"/outer"_s}});
+        platform::StandardFolderOverride outer({{StandardFolder::Desktop, u"/outer"_s}});
         {
-            platform::SpecialFolderOverride inner({{SpecialFolder::Desktop, u"/inner"_s}});
-            EXPECT_EQ(platform::specialFolderPath(SpecialFolder::Desktop), u"/inner");
+            platform::StandardFolderOverride inner({{StandardFolder::Desktop, u"/inner"_s}});
+            EXPECT_EQ(platform::standardFolderPath(StandardFolder::Desktop), u"/inner");
         }
-        EXPECT_EQ(platform::specialFolderPath(SpecialFolder::Desktop), u"/outer");
+        EXPECT_EQ(platform::standardFolderPath(StandardFolder::Desktop), u"/outer");
     }
-    EXPECT_EQ(platform::specialFolderPath(SpecialFolder::Desktop), real);
+    EXPECT_EQ(platform::standardFolderPath(StandardFolder::Desktop), real);
 }
 
 struct MacroNameCase {
     QString macro;
-    SpecialFolder folder;
+    StandardFolder folder;
 };
 
 class PathMacroNameTest : public ::testing::TestWithParam<MacroNameCase> {};
 
 TEST_P(PathMacroNameTest, StandsForItsFolder) {
-    platform::SpecialFolderOverride folders({{GetParam().folder, u"/the/folder"_s}});
+    platform::StandardFolderOverride folders({{GetParam().folder, u"/the/folder"_s}});
     EXPECT_EQ(ExpandPathMacros(GetParam().macro + u"/x"_s), u"/the/folder/x");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Macros, PathMacroNameTest,
-    ::testing::Values(MacroNameCase{u"%MYDOCUMENTS%"_s, SpecialFolder::Personal},
-                      MacroNameCase{u"%CDOCUMENTS%"_s, SpecialFolder::CommonDocuments},
-                      MacroNameCase{u"%MYPICTURES%"_s, SpecialFolder::MyPictures},
-                      MacroNameCase{u"%CPICTURES%"_s, SpecialFolder::CommonPictures},
-                      MacroNameCase{u"%MYVIDEO%"_s, SpecialFolder::MyVideo},
-                      MacroNameCase{u"%CVIDEO%"_s, SpecialFolder::CommonVideo},
-                      MacroNameCase{u"%MYMUSIC%"_s, SpecialFolder::MyMusic},
-                      MacroNameCase{u"%CMUSIC%"_s, SpecialFolder::CommonMusic},
-                      MacroNameCase{u"%DESKTOP%"_s, SpecialFolder::Desktop},
-                      MacroNameCase{u"%CDESKTOP%"_s, SpecialFolder::CommonDesktop},
-                      MacroNameCase{u"%SYSTEM%"_s, SpecialFolder::System},
-                      MacroNameCase{u"%WINDOWS%"_s, SpecialFolder::Windows},
-                      MacroNameCase{u"%PROGRAMS%"_s, SpecialFolder::ProgramFiles},
-                      MacroNameCase{u"%APPDATA%"_s, SpecialFolder::AppData},
-                      MacroNameCase{u"%CAPPDATA%"_s, SpecialFolder::CommonAppData}));
+    ::testing::Values(MacroNameCase{u"%MYDOCUMENTS%"_s, StandardFolder::Personal},
+                      MacroNameCase{u"%CDOCUMENTS%"_s, StandardFolder::CommonDocuments},
+                      MacroNameCase{u"%MYPICTURES%"_s, StandardFolder::MyPictures},
+                      MacroNameCase{u"%CPICTURES%"_s, StandardFolder::CommonPictures},
+                      MacroNameCase{u"%MYVIDEO%"_s, StandardFolder::MyVideo},
+                      MacroNameCase{u"%CVIDEO%"_s, StandardFolder::CommonVideo},
+                      MacroNameCase{u"%MYMUSIC%"_s, StandardFolder::MyMusic},
+                      MacroNameCase{u"%CMUSIC%"_s, StandardFolder::CommonMusic},
+                      MacroNameCase{u"%DESKTOP%"_s, StandardFolder::Desktop},
+                      MacroNameCase{u"%CDESKTOP%"_s, StandardFolder::CommonDesktop},
+                      MacroNameCase{u"%SYSTEM%"_s, StandardFolder::System},
+                      MacroNameCase{u"%WINDOWS%"_s, StandardFolder::Windows},
+                      MacroNameCase{u"%PROGRAMS%"_s, StandardFolder::ProgramFiles},
+                      MacroNameCase{u"%APPDATA%"_s, StandardFolder::AppData},
+                      MacroNameCase{u"%CAPPDATA%"_s, StandardFolder::CommonAppData}));
 
 struct ExpansionCase {
     QString text;
@@ -152,12 +152,12 @@ class PathMacroExpansionTest : public ::testing::TestWithParam<ExpansionCase> {
 protected:
     // Desktop's path holds the name of a macro that comes before it in the table, AppData's
     // one that comes after it: only the later one is expanded again.
-    platform::SpecialFolderOverride folders_{{{SpecialFolder::Personal, u"/home/u/Docs"_s},
-                                              {SpecialFolder::Desktop, u"/d/%MYDOCUMENTS%"_s},
-                                              {SpecialFolder::AppData, u"/a/%CAPPDATA%"_s},
-                                              {SpecialFolder::CommonAppData, u"/shared"_s},
-                                              {SpecialFolder::CommonDesktop, QString()},
-                                              {SpecialFolder::ProgramFiles, u"/opt"_s}}};
+    platform::StandardFolderOverride folders_{{{StandardFolder::Personal, u"/home/u/Docs"_s},
+                                               {StandardFolder::Desktop, u"/d/%MYDOCUMENTS%"_s},
+                                               {StandardFolder::AppData, u"/a/%CAPPDATA%"_s},
+                                               {StandardFolder::CommonAppData, u"/shared"_s},
+                                               {StandardFolder::CommonDesktop, QString()},
+                                               {StandardFolder::ProgramFiles, u"/opt"_s}}};
 };
 
 TEST_P(PathMacroExpansionTest, ReplacesMacrosInTableOrderIgnoringCase) {
@@ -408,8 +408,8 @@ protected:
 
     QWidget host_;
     std::unique_ptr<TxiRootControlNode> root_;
-    platform::SpecialFolderOverride folders_{
-        {{SpecialFolder::Personal, u"/home/u/Docs"_s}, {SpecialFolder::ProgramFiles, u"/opt"_s}}};
+    platform::StandardFolderOverride folders_{
+        {{StandardFolder::Personal, u"/home/u/Docs"_s}, {StandardFolder::ProgramFiles, u"/opt"_s}}};
 };
 
 TEST_F(PathNodeTest, AFileNameEditWithoutSettingsBrowsesAllFilesUnderBrowsing) {

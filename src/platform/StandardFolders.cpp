@@ -1,4 +1,4 @@
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -7,8 +7,8 @@ namespace platform {
 
 namespace {
 
-std::map<SpecialFolder, QString>& overrides() {
-    static std::map<SpecialFolder, QString> paths;
+std::map<StandardFolder, QString>& overrides() {
+    static std::map<StandardFolder, QString> paths;
     return paths;
 }
 
@@ -32,31 +32,31 @@ QString sharedDataFolder() {
     return {};
 }
 
-QString systemFolderPath(SpecialFolder folder) {
+QString systemFolderPath(StandardFolder folder) {
     switch (folder) {
-    case SpecialFolder::Personal:
+    case StandardFolder::Personal:
         return userFolder(QStandardPaths::DocumentsLocation);
-    case SpecialFolder::MyPictures:
+    case StandardFolder::MyPictures:
         return userFolder(QStandardPaths::PicturesLocation);
-    case SpecialFolder::MyVideo:
+    case StandardFolder::MyVideo:
         return userFolder(QStandardPaths::MoviesLocation);
-    case SpecialFolder::MyMusic:
+    case StandardFolder::MyMusic:
         return userFolder(QStandardPaths::MusicLocation);
-    case SpecialFolder::Desktop:
+    case StandardFolder::Desktop:
         return userFolder(QStandardPaths::DesktopLocation);
-    case SpecialFolder::AppData:
+    case StandardFolder::AppData:
         return userFolder(QStandardPaths::GenericDataLocation);
-    case SpecialFolder::CommonAppData:
+    case StandardFolder::CommonAppData:
         return sharedDataFolder();
-    case SpecialFolder::ProgramFiles:
+    case StandardFolder::ProgramFiles:
         return QStringLiteral("/opt");
-    case SpecialFolder::CommonDocuments:
-    case SpecialFolder::CommonPictures:
-    case SpecialFolder::CommonVideo:
-    case SpecialFolder::CommonMusic:
-    case SpecialFolder::CommonDesktop:
-    case SpecialFolder::System:
-    case SpecialFolder::Windows:
+    case StandardFolder::CommonDocuments:
+    case StandardFolder::CommonPictures:
+    case StandardFolder::CommonVideo:
+    case StandardFolder::CommonMusic:
+    case StandardFolder::CommonDesktop:
+    case StandardFolder::System:
+    case StandardFolder::Windows:
         break;
     }
     return {};
@@ -64,18 +64,18 @@ QString systemFolderPath(SpecialFolder folder) {
 
 } // namespace
 
-QString specialFolderPath(SpecialFolder folder) {
+QString standardFolderPath(StandardFolder folder) {
     const auto overridden = overrides().find(folder);
     return overridden != overrides().end() ? overridden->second : systemFolderPath(folder);
 }
 
-SpecialFolderOverride::SpecialFolderOverride(std::map<SpecialFolder, QString> paths)
+StandardFolderOverride::StandardFolderOverride(std::map<StandardFolder, QString> paths)
     : previous_(overrides()) {
     for (auto& [folder, path] : paths)
         overrides().insert_or_assign(folder, std::move(path));
 }
 
-SpecialFolderOverride::~SpecialFolderOverride() {
+StandardFolderOverride::~StandardFolderOverride() {
     overrides() = std::move(previous_);
 }
 

@@ -8,7 +8,7 @@ namespace platform {
 // The well-known folders a settings description may name. The names come from the shell
 // folders of the desktop the descriptions were first written for; the "Common" ones are
 // shared by all users of the machine.
-enum class SpecialFolder {
+enum class StandardFolder {
     Personal,
     CommonDocuments,
     MyPictures,
@@ -42,20 +42,20 @@ enum class SpecialFolder {
 //                   operating-system folder that descriptions could sensibly point into
 //
 // The folders need not exist.
-QString specialFolderPath(SpecialFolder folder);
+QString standardFolderPath(StandardFolder folder);
 
-// Makes specialFolderPath() report the given paths while it lives (folders not in the
+// Makes standardFolderPath() report the given paths while it lives (folders not in the
 // map keep their real paths), so that what depends on the folders can be checked on any
 // machine. Overrides nest; each restores what it found.
-class SpecialFolderOverride {
+class StandardFolderOverride {
 public:
-    explicit SpecialFolderOverride(std::map<SpecialFolder, QString> paths);
-    ~SpecialFolderOverride();
-    SpecialFolderOverride(const SpecialFolderOverride&) = delete;
-    SpecialFolderOverride& operator=(const SpecialFolderOverride&) = delete;
+    explicit StandardFolderOverride(std::map<StandardFolder, QString> paths);
+    ~StandardFolderOverride();
+    StandardFolderOverride(const StandardFolderOverride&) = delete;
+    StandardFolderOverride& operator=(const StandardFolderOverride&) = delete;
 
 private:
-    std::map<SpecialFolder, QString> previous_;
+    std::map<StandardFolder, QString> previous_;
 };
 
 } // namespace platform

@@ -6,9 +6,6 @@
 #include "xi/XIStorage.h"
 #include "xi/XITools.h"
 
-#include <algorithm>
-#include <cstring>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -290,15 +287,8 @@ std::int32_t TxiRootControlNode::ReadBinary(const QString& key, void* buffer,
                                             std::int32_t defaultSize) {
     if (IxiStorage* storage = NodeStorageFor(key))
         return storage->ReadBinary(key, buffer, bufferSize, defaultBuffer, defaultSize);
-    // No such node: the default bytes, copied or counted by the interface's own rule, so
-    // that the result never claims more bytes in the buffer than were copied.
-    const std::int32_t available = defaultBuffer ? std::max(defaultSize, 0) : 0;
-    if (!buffer)
-        return available;
-    const std::int32_t copied = std::min(available, std::max(bufferSize, 0));
-    if (copied > 0)
-        std::memcpy(buffer, defaultBuffer, static_cast<std::size_t>(copied));
-    return copied;
+    // No such node: the default bytes, by the interface's own rule.
+    return xi::copyOrCount(xi::bytesAt(defaultBuffer, defaultSize), buffer, bufferSize);
 }
 
 void TxiRootControlNode::WriteBinary(const QString& key, const void* buffer, std::int32_t size) {

@@ -184,7 +184,11 @@ bool toBool(const xi::StorageValue& value) {
     return *number != 0.0;
 }
 
-// ---- Binary values ------------------------------------------------------------------------
+} // namespace
+
+// ---- xi helpers -----------------------------------------------------------------------------
+
+namespace xi {
 
 QByteArrayView bytesAt(const void* buffer, std::int32_t size) {
     if (!buffer || size < 1)
@@ -192,23 +196,16 @@ QByteArrayView bytesAt(const void* buffer, std::int32_t size) {
     return QByteArrayView(static_cast<const char*>(buffer), size);
 }
 
-// Copies as many bytes as fit into buffer and returns how many, or with no buffer
-// returns how many there are.
-std::int32_t copyOrCount(const QByteArray& bytes, void* buffer, std::int32_t bufferSize) {
+std::int32_t copyOrCount(QByteArrayView bytes, void* buffer, std::int32_t bufferSize) {
     const auto available = static_cast<std::int32_t>(
         std::min<qsizetype>(bytes.size(), std::numeric_limits<std::int32_t>::max()));
     if (!buffer)
         return available;
     const std::int32_t count = std::clamp(bufferSize, 0, available);
-    std::memcpy(buffer, bytes.constData(), static_cast<std::size_t>(count));
+    if (count > 0)
+        std::memcpy(buffer, bytes.data(), static_cast<std::size_t>(count));
     return count;
 }
-
-} // namespace
-
-// ---- xi helpers -----------------------------------------------------------------------------
-
-namespace xi {
 
 QString dateTimeToIsoText(TDateTime value) {
     if (!(value > dayBeforeFirst && value < dayAfterLast))
@@ -334,12 +331,12 @@ std::int32_t TxiMemoryStorage::ReadBinary(const QString& key, void* buffer, std:
                                           const void* defaultBuffer, std::int32_t defaultSize) {
     const xi::StorageValue* value = ValueForRead(key);
     const QByteArray bytes = value ? platform::cp1251::encode(toText(*value))
-                                   : bytesAt(defaultBuffer, defaultSize).toByteArray();
-    return copyOrCount(bytes, buffer, bufferSize);
+                                   : xi::bytesAt(defaultBuffer, defaultSize).toByteArray();
+    return xi::copyOrCount(bytes, buffer, bufferSize);
 }
 
 void TxiMemoryStorage::WriteBinary(const QString& key, const void* buffer, std::int32_t size) {
-    Write(key, platform::cp1251::decode(bytesAt(buffer, size)));
+    Write(key, platform::cp1251::decode(xi::bytesAt(buffer, size)));
 }
 
 // ---- Setup storage back ends ----------------------------------------------------------------
@@ -613,12 +610,13 @@ void TxiSetupStorage::WriteDateTime(const QString& key, TDateTime value) {
 
 std::int32_t TxiSetupStorage::ReadBinary(const QString& key, void* buffer, std::int32_t bufferSize,
                                          const void* defaultBuffer, std::int32_t defaultSize) {
-    const QString defaultText = platform::cp1251::decode(bytesAt(defaultBuffer, defaultSize));
-    return copyOrCount(platform::cp1251::encode(ReadString(key, defaultText)), buffer, bufferSize);
+    const QString defaultText = platform::cp1251::decode(xi::bytesAt(defaultBuffer, defaultSize));
+    return xi::copyOrCount(platform::cp1251::encode(ReadString(key, defaultText)), buffer,
+                           bufferSize);
 }
 
 void TxiSetupStorage::WriteBinary(const QString& key, const void* buffer, std::int32_t size) {
-    WriteString(key, platform::cp1251::decode(bytesAt(buffer, size)));
+    WriteString(key, platform::cp1251::decode(xi::bytesAt(buffer, size)));
 }
 
 // ---- Tree walks over the values of a generated interface --------------------------------------

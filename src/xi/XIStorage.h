@@ -36,6 +36,12 @@ QString dateTimeToIsoText(TDateTime value);
 // nothing for any other text.
 std::optional<TDateTime> dateTimeFromIsoText(QStringView text);
 
+// The size bytes at buffer; none when there is no buffer or the size is below 1.
+QByteArrayView bytesAt(const void* buffer, std::int32_t size);
+// The ReadBinary rule: copies as many bytes as fit into buffer and returns how many, or
+// with no buffer returns how many there are.
+std::int32_t copyOrCount(QByteArrayView bytes, void* buffer, std::int32_t bufferSize);
+
 } // namespace xi
 
 // ---- Line-break escaping of the setup storage --------------------------------------------

@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 
-.PHONY: run test deps build-release build-test bench clean
+.PHONY: run test deps build-release build-test bench preview clean
 
 run: build-release
 	./$(RELEASE_DIR)/src/lorvane
@@ -30,6 +30,11 @@ build-test: deps
 bench: build-release
 	cmake --build $(RELEASE_DIR) --target lorvane_bench -j $(JOBS)
 	./$(RELEASE_DIR)/bench/lorvane_bench
+
+# The settings framework's sample description with every element kind, in the options dialog.
+preview: build-release
+	cmake --build $(RELEASE_DIR) --target xipreview -j $(JOBS)
+	./$(RELEASE_DIR)/tools/xipreview/xipreview tools/xipreview/samples/all-kinds.xml
 
 clean:
 	rm -rf build

@@ -6,6 +6,9 @@
 #include "xi/XIStorage.h"
 #include "xi/XITools.h"
 
+#include <QApplication>
+#include <QMessageBox>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -41,6 +44,34 @@ ExiDoesntFit::ExiDoesntFit(int deltaX, int deltaY)
 
 ExiCantResizeContainer::ExiCantResizeContainer()
     : Exception(xi::msgCantResizeContainer.toString()) {}
+
+// ---- Handlers that controls run ------------------------------------------------------------
+
+namespace {
+
+void ShowErrorBox(const QString& message) {
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                          message);
+}
+
+TxiErrorReporter& ControlErrorReporter() {
+    static TxiErrorReporter reporter = ShowErrorBox;
+    return reporter;
+}
+
+} // namespace
+
+TxiErrorReporter SetControlErrorReporter(TxiErrorReporter reporter) {
+    return std::exchange(ControlErrorReporter(), reporter ? std::move(reporter) : ShowErrorBox);
+}
+
+void RunNodeHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const platform::Exception& error) {
+        ControlErrorReporter()(error.message());
+    }
+}
 
 // ---- TxiBaseControlNode ------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "xi/XIInterfaces.h"
 #include "xi/XITypes.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QVariant>
@@ -65,6 +66,29 @@ private:
     int deltaX_;
     int deltaY_;
 };
+
+// ---- Handlers that controls run ----------------------------------------------------------
+
+// A control runs a node's handler from its signal when the user clicks or types, and that
+// handler may fire an event call of the description. Qt's signal delivery must not be
+// unwound by an exception, so such a handler reports its error to the control error
+// reporter instead, and the dialog goes on. The default reporter shows the message in a
+// message box over the active window.
+using TxiErrorReporter = std::function<void(const QString& message)>;
+
+// Installs a reporter (nullptr restores the default) and returns the one it replaced.
+TxiErrorReporter SetControlErrorReporter(TxiErrorReporter reporter);
+
+// Runs a node's handler, reporting a framework error instead of letting it escape.
+void RunNodeHandler(const std::function<void()>& handler);
+
+// Connects a control's signal to a node's handler run through RunNodeHandler. The
+// connection lives as long as the control.
+template <class Control, class Signal>
+void ConnectNodeHandler(Control* control, Signal signal, std::function<void()> handler) {
+    QObject::connect(control, signal, control,
+                     [handler = std::move(handler)] { RunNodeHandler(handler); });
+}
 
 // The window that hosts a layout cannot grow: it is docked, it has reached its size
 // limit or the screen's, or growing it does not give the layout more room.

@@ -2,12 +2,14 @@
 
 #include "platform/XmlDocument.h"
 #include "xi/XIConstruct.h"
+#include "xi/XIListControls.h"
 #include "xi/XIParser.h"
 #include "xi/XIStorage.h"
 #include "xi/XITools.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QProxyStyle>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,8 @@ constexpr int checkBoxChildrenGap = 4;
 constexpr int groupBoxCaptionBand = 3;
 
 const QString captionProperty = u"caption"_s;
+const QString passwordProperty = u"password"_s;
+const QString maskProperty = u"mask"_s;
 
 void ShiftRight(QWidget* widget, int shift) {
     if (widget)
@@ -95,14 +99,6 @@ TxiLabelAdjuster& LabelAdjuster() {
 
 namespace {
 
-// Puts a control of a node into the window it is placed in. A node may be placed again in
-// a window that is already on the screen, so the control is shown, not only parented.
-void AdoptInto(QWidget& control, QWidget& parentWindow) {
-    if (control.parentWidget() != &parentWindow)
-        control.setParent(&parentWindow);
-    control.show();
-}
-
 // Sizes a label to its text on one line, in the font it shows it in.
 void FitLabelToText(QLabel& label) {
     label.resize(MeasureText(label, label.text(), 0, false));
@@ -128,9 +124,9 @@ QString WithoutAccessKeyMarks(const QString& text) {
     return shown;
 }
 
-// A Boolean "default": a number (0 is false, any other true) or "true" / "false" in any
-// letter case; anything else is false.
-bool BoolFromDefault(const QString& text) {
+// A Boolean "default" or property text: a number (0 is false, any other true) or "true" /
+// "false" in any letter case; anything else, the empty text included, is false.
+bool BoolFromText(const QString& text) {
     bool isNumber = false;
     const double number = text.toDouble(&isNumber);
     if (isNumber && std::isfinite(number))
@@ -159,12 +155,19 @@ const QStringList& LabelPosNames() {
 
 void RegisterStandardControls() {
     static const bool registered = [] {
+        RegisterElement<TxiInputNode>(u"edit"_s);
+        RegisterElement<TxiMaskedInputNode>(u"maskedit"_s);
+        RegisterElement<TxiComboEditNode>(u"comboedit"_s);
+        RegisterElement<TxiComboListNode>(u"combolist"_s);
+        RegisterElement<TxiMemoNode>(u"memo"_s);
         RegisterElement<TxiGroupBoxNode>(u"groupbox"_s);
         RegisterElement<TxiControlGroupNode>(u"group"_s);
         RegisterElement<TxiColumnsNode>(u"columns"_s);
         RegisterElement<TxiCheckBoxNode>(u"checkbox"_s);
+        RegisterElement<TxiRadioGroupNode>(u"radiogroup"_s);
         RegisterElement<TxiGapNode>(u"gap"_s);
         RegisterElement<TxiStaticTextNode>(u"text"_s);
+        RegisterElement<TxiButtonNode>(u"button"_s);
         return true;
     }();
     Q_UNUSED(registered);
@@ -191,6 +194,12 @@ int CheckMarkWidth() {
 
 void CenterLabel(QWidget& label, const QWidget& control) {
     label.move(label.x(), control.y() + (control.height() - label.height()) / 2);
+}
+
+void AdoptInto(QWidget& control, QWidget& parentWindow) {
+    if (control.parentWidget() != &parentWindow)
+        control.setParent(&parentWindow);
+    control.show();
 }
 
 // ---- TxiCaptionedControlNode -----------------------------------------------------------------
@@ -405,7 +414,7 @@ void TxiCheckBoxNode::SetProperty(const QString& name, const QVariant& value) {
 
 void TxiCheckBoxNode::CreateControl() {
     control_.reset(new QCheckBox);
-    QObject::connect(control_.get(), &QCheckBox::clicked, control_.get(), [this] { BoxClick(); });
+    ConnectNodeHandler(control_.get(), &QCheckBox::clicked, [this] { BoxClick(); });
 }
 
 void TxiCheckBoxNode::DestroyControl() {
@@ -448,7 +457,7 @@ bool TxiCheckBoxNode::PassesToChildren(const TxiNodeMessage& message) const {
 }
 
 void TxiCheckBoxNode::LoadFromStorage(IxiStorage& storage) {
-    control_->setChecked(storage.ReadBool(Name(), BoolFromDefault(Default())));
+    control_->setChecked(storage.ReadBool(Name(), BoolFromText(Default())));
     BoxClick();
 }
 
@@ -682,4 +691,233 @@ void TxiStaticTextNode::ReadAttributes(const platform::XmlNode& element) {
     TxiBaseControlNode::ReadAttributes(element);
     text_ = element.text();
     minWidth_ = ScaleX(element.GetIntAttr(u"minwidth", 0));
+}
+
+// ---- Text inputs
+// ----------------------------------------------------------------------------------
+
+namespace {
+
+// Draws password characters as "*", whatever character the application's style would use.
+class AsteriskPasswordStyle final : public QProxyStyle {
+public:
+    AsteriskPasswordStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// One style for every password edit of the process; the application frees it.
+QStyle& PasswordStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new AsteriskPasswordStyle;
+        style->setParent(QApplication::instance());
+    }
+    return *style;
+}
+
+void ShowAsPassword(QLineEdit& edit, bool password) {
+    if (password)
+        edit.setStyle(&PasswordStyle());
+    edit.setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+// Replaces the edit's input mask, keeping its text as far as the new mask lets it: the line
+// edit would otherwise empty itself when its mask is taken away.
+void ApplyMask(QLineEdit& edit, const QString& mask) {
+    if (edit.inputMask() == mask)
+        return;
+    const QString text = edit.text();
+    edit.setInputMask(mask);
+    edit.setText(text);
+}
+
+} // namespace
+
+// ---- TxiInputNode
+// ---------------------------------------------------------------------------------
+
+TxiInputNode::TxiInputNode(TxiBaseControlNode* parent) : TxiLabeledControlNode(parent) {
+    SetControlClass(&CreateControlOf<QLineEdit>);
+}
+
+QVariant TxiInputNode::GetProperty(const QString& name) const {
+    if (name == passwordProperty)
+        return Edit()->echoMode() == QLineEdit::Password;
+    return TxiLabeledControlNode::GetProperty(name);
+}
+
+void TxiInputNode::SetProperty(const QString& name, const QVariant& value) {
+    if (name == passwordProperty)
+        ShowAsPassword(*Edit(), BoolFromText(value.toString()));
+    else
+        TxiLabeledControlNode::SetProperty(name, value);
+}
+
+void TxiInputNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiLabeledControlNode::ReadAttributes(element);
+    password_ = element.GetBoolAttr(passwordProperty, false);
+}
+
+void TxiInputNode::AdjustControl(const TRect& /*area*/, bool /*stretchLast*/) {
+    // Only switched on here: a text revealed through the property stays revealed until then.
+    if (password_)
+        ShowAsPassword(*Edit(), true);
+}
+
+void TxiInputNode::HookControl() {
+    ConnectNodeHandler(Edit(), &QLineEdit::textChanged, [this] { DoModify(); });
+}
+
+void TxiInputNode::LoadFromStorage(IxiStorage& storage) {
+    Edit()->setText(storage.ReadString(Name(), Default()));
+}
+
+void TxiInputNode::SaveToStorage(IxiStorage& storage) {
+    storage.WriteString(Name(), Edit()->text());
+}
+
+// ---- TxiMaskedInputNode
+// ---------------------------------------------------------------------------
+
+TxiMaskedInputNode::TxiMaskedInputNode(TxiBaseControlNode* parent) : TxiLabeledControlNode(parent) {
+    SetControlClass(&CreateControlOf<QLineEdit>);
+}
+
+QVariant TxiMaskedInputNode::GetProperty(const QString& name) const {
+    if (name == maskProperty)
+        return Edit()->inputMask();
+    return TxiLabeledControlNode::GetProperty(name);
+}
+
+void TxiMaskedInputNode::SetProperty(const QString& name, const QVariant& value) {
+    if (name == maskProperty)
+        ApplyMask(*Edit(), value.toString());
+    else
+        TxiLabeledControlNode::SetProperty(name, value);
+}
+
+void TxiMaskedInputNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiLabeledControlNode::ReadAttributes(element);
+    mask_ = element.GetAttr(maskProperty);
+}
+
+void TxiMaskedInputNode::AdjustControl(const TRect& /*area*/, bool /*stretchLast*/) {
+    ApplyMask(*Edit(), mask_);
+}
+
+void TxiMaskedInputNode::HookControl() {
+    ConnectNodeHandler(Edit(), &QLineEdit::textChanged, [this] { DoModify(); });
+}
+
+void TxiMaskedInputNode::LoadFromStorage(IxiStorage& storage) {
+    Edit()->setText(storage.ReadString(Name(), Default()));
+}
+
+void TxiMaskedInputNode::SaveToStorage(IxiStorage& storage) {
+    storage.WriteString(Name(), Edit()->text());
+}
+
+// ---- TxiMemoNode
+// ----------------------------------------------------------------------------------
+
+TxiMemoNode::TxiMemoNode(TxiBaseControlNode* parent) : TxiLabeledControlNode(parent) {
+    SetControlClass(&CreateControlOf<QPlainTextEdit>);
+}
+
+void TxiMemoNode::CreateControl() {
+    TxiLabeledControlNode::CreateControl();
+    // Lines wrap at the memo's width, so only a vertical bar is ever needed.
+    Memo()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TxiMemoNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiLabeledControlNode::ReadAttributes(element);
+    memoHeight_ = ScaleY(element.GetIntAttr(u"height", 60));
+    // A memo is too tall to share a row with its label; "labelpos" is still checked above.
+    SetLabelPos(TxiLabelPos::lpTop);
+}
+
+void TxiMemoNode::AdjustControl(const TRect& area, bool stretchLast) {
+    QWidget& memo = *Control();
+    memo.resize(memo.width(), stretchLast ? area.Bottom - memo.y() : memoHeight_);
+}
+
+void TxiMemoNode::HookControl() {
+    ConnectNodeHandler(Memo(), &QPlainTextEdit::textChanged, [this] { DoModify(); });
+}
+
+void TxiMemoNode::LoadFromStorage(IxiStorage& storage) {
+    Memo()->setPlainText(storage.ReadString(Name(), Default()));
+}
+
+void TxiMemoNode::SaveToStorage(IxiStorage& storage) {
+    storage.WriteString(Name(), Memo()->toPlainText());
+}
+
+// ---- TxiButtonNode
+// --------------------------------------------------------------------------------
+
+TxiButtonNode::TxiButtonNode(TxiBaseControlNode* parent) : TxiCaptionedControlNode(parent) {
+    SetNeedsName(false);
+}
+
+TxiButtonNode::~TxiButtonNode() = default;
+
+QVariant TxiButtonNode::GetProperty(const QString& name) const {
+    if (name == captionProperty)
+        return control_->text();
+    return TxiCaptionedControlNode::GetProperty(name);
+}
+
+void TxiButtonNode::SetProperty(const QString& name, const QVariant& value) {
+    if (name == captionProperty)
+        control_->setText(value.toString());
+    else
+        TxiCaptionedControlNode::SetProperty(name, value);
+}
+
+void TxiButtonNode::CreateControl() {
+    control_.reset(new QPushButton(Caption()));
+    ConnectNodeHandler(control_.get(), &QPushButton::clicked, [this] { ButtonClick(); });
+}
+
+void TxiButtonNode::DestroyControl() {
+    control_.reset();
+}
+
+void TxiButtonNode::Place(QWidget& parentWindow, const TRect& area, bool /*stretchLast*/,
+                          QPoint& cursor) {
+    QPushButton& button = *control_;
+    AdoptInto(button, parentWindow);
+    const int textWidth = MeasureText(parentWindow, Caption(), 0, false).width();
+    const int width = std::max(std::min(textWidth + 2 * HorzSpacing(), maxWidth_), minWidth_);
+    button.setGeometry(cursor.x(), cursor.y(), width, button.sizeHint().height());
+    CheckFits(area, button);
+    button.move(area.Left + (area.Right - area.Left - width) / 2, cursor.y());
+    cursor.ry() += button.height();
+}
+
+void TxiButtonNode::ReadAttributes(const platform::XmlNode& element) {
+    TxiCaptionedControlNode::ReadAttributes(element);
+    minWidth_ = ScaleX(element.GetIntAttr(u"minwidth", 65));
+    maxWidth_ =
+        ScaledMaxWidth(element.GetIntAttr(u"maxwidth", TxiLabeledControlNode::unlimitedWidth));
+    minWidth_ = std::min(minWidth_, maxWidth_);
+    onClickEvent_ = CreateEventContainer(element, u"onclick");
+}
+
+void TxiButtonNode::EnabledChanged() {
+    control_->setEnabled(Enabled());
+}
+
+void TxiButtonNode::ButtonClick() {
+    if (onClickEvent_)
+        onClickEvent_->Fire(GetRootNode(*this), *this);
 }

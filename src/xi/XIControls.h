@@ -2,12 +2,16 @@
 
 #include "platform/OwnedWidget.h"
 #include "xi/XIBase.h"
+#include "xi/XIEvents.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -64,8 +68,9 @@ TxiLabelAdjuster& LabelAdjuster();
 // ---- Element registration ---------------------------------------------------------------------
 
 // Ties the element names of the standard kinds to their node classes, in the order of the
-// element table ("groupbox", "group", "columns", "checkbox", "gap", "text"). Registering
-// twice does nothing, so every host may call it before it reads a description.
+// element table ("edit", "maskedit", "comboedit", "combolist", "memo", "groupbox", "group",
+// "columns", "checkbox", "radiogroup", "gap", "text", "button"). Registering twice does
+// nothing, so every host may call it before it reads a description.
 void RegisterStandardControls();
 
 // ---- Measuring helpers --------------------------------------------------------------------------
@@ -82,6 +87,10 @@ int CheckMarkWidth();
 // Centres the label vertically on the control: label top := control top + (control height -
 // label height) / 2.
 void CenterLabel(QWidget& label, const QWidget& control);
+
+// Puts a control of a node into the window it is placed in, and shows it: a node may be
+// placed again in a window that is already on the screen.
+void AdoptInto(QWidget& control, QWidget& parentWindow);
 
 // ---- Captioned and labeled controls --------------------------------------------------------
 
@@ -306,4 +315,105 @@ private:
     platform::OwnedWidget<QLabel> control_;
     QString text_;
     int minWidth_ = 0;
+};
+
+// ---- Text inputs and button -------------------------------------------------------------------
+
+// "edit": one line of text, shown as "*" characters when "password" is true.
+class TxiInputNode : public TxiLabeledControlNode {
+public:
+    explicit TxiInputNode(TxiBaseControlNode* parent);
+
+    bool Password() const { return password_; }
+    QLineEdit* Edit() const { return ControlAs<QLineEdit>(); }
+
+    // "password": whether the control hides its text; setting it hides or reveals the text
+    // until the next Place, which applies Password again.
+    QVariant GetProperty(const QString& name) const override;
+    void SetProperty(const QString& name, const QVariant& value) override;
+    void ReadAttributes(const platform::XmlNode& element) override;
+    void AdjustControl(const TRect& area, bool stretchLast) override;
+    void HookControl() override;
+    void LoadFromStorage(IxiStorage& storage) override;
+    void SaveToStorage(IxiStorage& storage) override;
+
+private:
+    bool password_ = false;
+};
+
+// "maskedit": one line of text entered through an input mask in QLineEdit's notation. The
+// value is the text as QLineEdit::text() gives it.
+class TxiMaskedInputNode : public TxiLabeledControlNode {
+public:
+    explicit TxiMaskedInputNode(TxiBaseControlNode* parent);
+
+    const QString& Mask() const { return mask_; }
+    QLineEdit* Edit() const { return ControlAs<QLineEdit>(); }
+
+    // "mask": the control's current input mask (as QLineEdit::inputMask() reports it);
+    // setting it replaces the mask until the next Place, which applies Mask again.
+    QVariant GetProperty(const QString& name) const override;
+    void SetProperty(const QString& name, const QVariant& value) override;
+    void ReadAttributes(const platform::XmlNode& element) override;
+    void AdjustControl(const TRect& area, bool stretchLast) override;
+    void HookControl() override;
+    void LoadFromStorage(IxiStorage& storage) override;
+    void SaveToStorage(IxiStorage& storage) override;
+
+private:
+    QString mask_;
+};
+
+// "memo": several lines of text with a vertical scroll bar, always labeled on top. It is
+// "height" high, or reaches the area's bottom when it is the stretching last element.
+class TxiMemoNode : public TxiLabeledControlNode {
+public:
+    explicit TxiMemoNode(TxiBaseControlNode* parent);
+
+    int MemoHeight() const { return memoHeight_; }
+    QPlainTextEdit* Memo() const { return ControlAs<QPlainTextEdit>(); }
+
+    void CreateControl() override;
+    void ReadAttributes(const platform::XmlNode& element) override;
+    void AdjustControl(const TRect& area, bool stretchLast) override;
+    void HookControl() override;
+    void LoadFromStorage(IxiStorage& storage) override;
+    void SaveToStorage(IxiStorage& storage) override;
+
+private:
+    int memoHeight_ = 0;
+};
+
+// "button": a push button centred in its area that fires its "onclick" event call. It
+// stores nothing and may be nameless.
+class TxiButtonNode : public TxiCaptionedControlNode {
+public:
+    explicit TxiButtonNode(TxiBaseControlNode* parent);
+    ~TxiButtonNode() override;
+
+    QPushButton* Control() const { return control_.get(); }
+    int MaxWidth() const { return maxWidth_; }
+    int MinWidth() const { return minWidth_; }
+    const TxiEventContainer* OnClickEvent() const { return onClickEvent_.get(); }
+
+    // "caption": the button's text.
+    QVariant GetProperty(const QString& name) const override;
+    void SetProperty(const QString& name, const QVariant& value) override;
+    void CreateControl() override;
+    void DestroyControl() override;
+    // As wide as its caption plus HorzSpacing on each side, within [MinWidth, MaxWidth];
+    // checked at the cursor, then centred in the area.
+    void Place(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor) override;
+    void ReadAttributes(const platform::XmlNode& element) override;
+    // A disabled node's button cannot be clicked, like the controls beside it.
+    void EnabledChanged() override;
+
+    // Fires the "onclick" event call, if any; a click changes no value.
+    void ButtonClick();
+
+private:
+    platform::OwnedWidget<QPushButton> control_;
+    int maxWidth_ = TxiLabeledControlNode::unlimitedWidth;
+    int minWidth_ = 0;
+    std::unique_ptr<TxiEventContainer> onClickEvent_;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/PathEdit.h"
 #include "platform/XmlDocument.h"
+#include "xi/XIJvCombos.h"
+#include "xi/XIJvEditControls.h"
 #include "xi/XIParser.h"
 
 #include <QLocale>
@@ -75,8 +77,15 @@ QString ExpandPathMacros(const QString& text) {
 
 void RegisterExtendedControls() {
     static const bool registered = [] {
+        RegisterElement<TxiDriveComboNode>(u"drivecombo"_s);
+        RegisterElement<TxiColorComboNode>(u"colorcombo"_s);
+        RegisterElement<TxiFontComboNode>(u"fontcombo"_s);
+        RegisterElement<TxiDateTimeComboNode>(u"datetimecombo"_s);
         RegisterElement<TxiFilenameEditNode>(u"filenameedit"_s);
         RegisterElement<TxiDirectoryEditNode>(u"directoryedit"_s);
+        RegisterElement<TxiSpinEditNode>(u"spinedit"_s);
+        RegisterElement<TxiIPEditNode>(u"ipedit"_s);
+        RegisterElement<TxiHotkeyEditNode>(u"hotkeyedit"_s);
         return true;
     }();
     (void)registered;
@@ -107,7 +116,7 @@ void TxiFileDirNode::SetProperty(const QString& name, const QVariant& value) {
 
 void TxiFileDirNode::HookControl() {
     // Every edit of the field and every choice in the dialog marks the node modified.
-    QObject::connect(PathControl(), &QLineEdit::textChanged, PathControl(), [this] { DoModify(); });
+    ConnectNodeHandler(PathControl(), &QLineEdit::textChanged, [this] { DoModify(); });
 }
 
 // ---- TxiFilenameEditNode ----------------------------------------------------------------------

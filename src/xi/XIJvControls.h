@@ -34,9 +34,12 @@ QString ExpandPathMacros(const QString& text);
 
 // ---- Element registration ---------------------------------------------------------------------
 
-// Ties the element names of the extended kinds that exist ("filenameedit",
-// "directoryedit") to their node classes. Registering twice does nothing, so every host
-// may call it before it reads a description, after RegisterStandardControls().
+// Ties the element names of the extended kinds to their node classes, in the order of the
+// element table ("drivecombo", "colorcombo", "fontcombo", "datetimecombo", "filenameedit",
+// "directoryedit", "spinedit", "ipedit", "hotkeyedit"; the combos live in XIJvCombos, the
+// spin, date-time, address and hot-key edits in XIJvEditControls). Registering twice does
+// nothing, so every host may call it before it reads a description, after
+// RegisterStandardControls().
 void RegisterExtendedControls();
 
 // ---- File name and directory edits ------------------------------------------------------------

@@ -1,12 +1,15 @@
 #include "platform/XmlDocument.h"
 #include "xi/XIComponents.h"
 #include "xi/XIControls.h"
+#include "xi/XIEvents.h"
+#include "xi/XIListControls.h"
 #include "xi/XISimpleSetupDialog.h"
 #include "xi/XIStorage.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <cstdio>
 #include <optional>
 #include <type_traits>
@@ -27,7 +30,9 @@ constexpr const char* usage =
     "and every control is printed in document order as tab-separated fields: element,\n"
     "node name (- when empty), part (control, label, rightlabel), left, top, width and\n"
     "height in pixels of the dialog's client area; a last line \"dialog\" gives the\n"
-    "dialog's client width and height.\n";
+    "dialog's client width and height.\n"
+    "An event call to \"echo\" (say onclick=\"echo(@Name)\") prints and shows its\n"
+    "parameters, so that events can be tried out.\n";
 
 struct Arguments {
     QString description;
@@ -73,6 +78,10 @@ std::vector<Part> partsOf(const TxiBaseControlNode& node) {
                 {u"rightlabel"_s, labeled->RightLabel()}};
     if (const auto* box = dynamic_cast<const TxiCheckBoxNode*>(&node))
         return {{u"control"_s, box->Control()}};
+    if (const auto* button = dynamic_cast<const TxiButtonNode*>(&node))
+        return {{u"control"_s, button->Control()}};
+    if (const auto* radioGroup = dynamic_cast<const TxiRadioGroupNode*>(&node))
+        return {{u"control"_s, radioGroup->Control()}};
     if (const auto* frame = dynamic_cast<const TxiGroupBoxNode*>(&node))
         return {{u"control"_s, frame->Control()}};
     if (const auto* group = dynamic_cast<const TxiControlGroupNode*>(&node))
@@ -96,26 +105,55 @@ std::vector<const platform::XmlNode*> nodeElements(const platform::XmlNode* elem
     return elements;
 }
 
+void printPart(const QString& elementName, const QString& nodeName, const Part& part,
+               const QWidget& dialog) {
+    const QPoint topLeft = part.widget->mapTo(&dialog, QPoint(0, 0));
+    printLine(stdout, u"%1\t%2\t%3\t%4\t%5\t%6\t%7"_s.arg(elementName, nodeName, part.name)
+                          .arg(topLeft.x())
+                          .arg(topLeft.y())
+                          .arg(part.widget->width())
+                          .arg(part.widget->height()));
+}
+
+void dumpNode(const TxiBaseControlNode& node, const platform::XmlNode* element,
+              const QWidget& dialog);
+
 void dumpChildren(const TxiBaseControlNode& node, const platform::XmlNode* element,
                   const QWidget& dialog) {
     const auto elements = nodeElements(element);
-    for (std::size_t index = 0; index < node.Children().size(); ++index) {
-        const TxiBaseControlNode& child = *node.Children()[index];
-        const platform::XmlNode* childElement = index < elements.size() ? elements[index] : nullptr;
-        const QString elementName = childElement ? childElement->nodeName() : u"?"_s;
-        const QString nodeName = child.Name().isEmpty() ? u"-"_s : child.Name();
-        for (const Part& part : partsOf(child)) {
-            if (!part.widget)
-                continue;
-            const QPoint topLeft = part.widget->mapTo(&dialog, QPoint(0, 0));
-            printLine(stdout, u"%1\t%2\t%3\t%4\t%5\t%6\t%7"_s.arg(elementName, nodeName, part.name)
-                                  .arg(topLeft.x())
-                                  .arg(topLeft.y())
-                                  .arg(part.widget->width())
-                                  .arg(part.widget->height()));
-        }
-        dumpChildren(child, childElement, dialog);
+    for (std::size_t index = 0; index < node.Children().size(); ++index)
+        dumpNode(*node.Children()[index], index < elements.size() ? elements[index] : nullptr,
+                 dialog);
+}
+
+// The panels of a list kind's items, each under the "item" element it was read from. They
+// all lie at one place, and only the selected item's panel is visible.
+void dumpItemPanels(const TxiItemsCollection& items, const platform::XmlNode* element,
+                    const QWidget& dialog) {
+    std::vector<const platform::XmlNode*> itemElements;
+    for (const platform::XmlNode* child : nodeElements(element)) {
+        if (child->nodeName() == u"item")
+            itemElements.push_back(child);
     }
+    for (std::size_t index = 0; index < items.Entries().size(); ++index) {
+        if (items.Entries()[index].Panel && index < itemElements.size())
+            dumpNode(*items.Entries()[index].Panel, itemElements[index], dialog);
+    }
+}
+
+void dumpNode(const TxiBaseControlNode& node, const platform::XmlNode* element,
+              const QWidget& dialog) {
+    const QString elementName = element ? element->nodeName() : u"?"_s;
+    const QString nodeName = node.Name().isEmpty() ? u"-"_s : node.Name();
+    for (const Part& part : partsOf(node)) {
+        if (part.widget)
+            printPart(elementName, nodeName, part, dialog);
+    }
+    dumpChildren(node, element, dialog);
+    if (const auto* radioGroup = dynamic_cast<const TxiRadioGroupNode*>(&node))
+        dumpItemPanels(radioGroup->Items(), element, dialog);
+    else if (const auto* comboList = dynamic_cast<const TxiComboListNode*>(&node))
+        dumpItemPanels(comboList->Items(), element, dialog);
 }
 
 void dump(const QString& description, IxiStorage& storage) {
@@ -148,7 +186,24 @@ QString valueText(const xi::StorageValue& value) {
         value);
 }
 
+// The parameters an event passes, one "key=value" line each.
+QString eventParameters(const IxiStoragePtr& params) {
+    QStringList lines;
+    if (const auto* memory = dynamic_cast<const TxiMemoryStorage*>(params.get())) {
+        for (const TxiMemStorageItem& item : memory->Items())
+            lines += item.Key + u'=' + valueText(item.Value);
+    }
+    return lines.join(u'\n');
+}
+
+void echo(IxiRootNode* /*root*/, const IxiStoragePtr& params) {
+    const QString text = eventParameters(params);
+    printLine(stdout, u"echo: "_s + QString(text).replace(u'\n', u' '));
+    QMessageBox::information(QApplication::activeWindow(), u"echo"_s, text);
+}
+
 void preview(const QString& description, TxiMemoryStorage& storage) {
+    RegisterEventHandler(u"echo"_s, echo);
     if (!XIOptionsDialog(QFileInfo(description).fileName(), TxiSourceType::stFile, description,
                          &storage))
         return;

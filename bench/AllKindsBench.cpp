@@ -1,3 +1,4 @@
+#include "BenchApplication.h"
 #include "platform/ColorCombo.h"
 #include "platform/DateTimeEdit.h"
 #include "platform/DriveCombo.h"
@@ -26,17 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void ensureApplication() {
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char programName[] = "lorvane_bench";
-    static char* argv[] = {programName, nullptr};
-    static QApplication application(argc, argv);
-}
 
 QString allKindsDescription() {
     QFile file(QStringLiteral(LORVANE_SAMPLES_DIR "/all-kinds.xml"));

@@ -1,3 +1,4 @@
+#include "BenchApplication.h"
 #include "editor/lvCodeEditor.h"
 #include "editor/lvMain.h"
 #include "editor/lvSourceFormat.h"
@@ -15,18 +16,6 @@ namespace {
 
 constexpr int kLineCount = 200'000;
 constexpr int kLinesPerLocation = 10; // 20,000 locations
-
-// benchmark_main owns main(), so the application object the widgets need is made here, once.
-void ensureApplication() {
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char programName[] = "lorvane_bench";
-    static char* argv[] = {programName, nullptr};
-    static QApplication application(argc, argv);
-}
 
 // A game of 20,000 locations of ten lines each, Russian text mixed with QSP keywords.
 QString sourceLine(int index) {

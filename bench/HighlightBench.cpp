@@ -1,3 +1,4 @@
+#include "BenchApplication.h"
 #include "editor/lvHighlighter.h"
 #include "editor/lvQspLexer.h"
 
@@ -81,17 +82,10 @@ void BM_ClassifyCharactersBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifyCharactersBaseline)->Unit(benchmark::kMillisecond);
 
-// QsciScintilla needs a QApplication; the benchmark runner has none of its own.
+// QsciScintilla needs a QApplication, not only a core application.
 bool haveGuiApplication() {
-    if (QCoreApplication::instance())
-        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "lorvane_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return true;
+    ensureApplication();
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 // Typing one character in the middle of a 200,000-line document, then colouring what

@@ -1,3 +1,4 @@
+#include "BenchApplication.h"
 #include "platform/PathEdit.h"
 #include "xi/XIComponents.h"
 #include "xi/XIParser.h"
@@ -23,25 +24,13 @@ static void registerSettingsResource() {
 
 namespace {
 
-// benchmark_main owns main(), so the application object the widgets need is made here, once.
-void ensureApplication() {
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char programName[] = "lorvane_bench";
-    static char* argv[] = {programName, nullptr};
-    static QApplication application(argc, argv);
-    registerSettingsResource();
-}
-
 // ---- The options dialog: generated against built by hand ----------------------------------
 
 // What the Settings command does before it shows the form: read the embedded description,
 // build the nodes and controls, lay them out while the form grows, load the values.
 void BM_OptionsDialogGenerated(benchmark::State& state) {
     ensureApplication();
+    registerSettingsResource();
     const IxiStoragePtr storage = TxiMemoryStorage::CreateStorage();
     storage->WriteString(u"CompilerPath"_s, u"/opt/qsp/txt2gam.exe"_s);
     for (auto _ : state) {

@@ -37,6 +37,9 @@ ColorComboBox::ColorComboBox(QWidget* parent) : QComboBox(parent), picker_(askWi
 }
 
 void ColorComboBox::setOptions(ColorOptions options) {
+    // Layout passes apply the same options again and again; the list already holds them.
+    if (options == options_)
+        return;
     options_ = options;
     rebuild();
 }

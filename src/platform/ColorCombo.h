@@ -35,7 +35,8 @@ public:
     explicit ColorComboBox(QWidget* parent = nullptr);
 
     ColorOptions options() const { return options_; }
-    // Refills the list from the options, keeping the current colour.
+    // Refills the list from other options, keeping the current colour; the options already
+    // applied leave the list as it is.
     void setOptions(ColorOptions options);
 
     TColor colorValue() const { return color_; }

@@ -43,11 +43,14 @@ FontComboBox::FontComboBox(QWidget* parent) : KeyedComboBox(parent) {
 }
 
 void FontComboBox::setDevice(FontDevice device) {
+    // Screen and printer share their fonts here, so the device leaves the list as it is.
     device_ = device;
-    rebuild();
 }
 
 void FontComboBox::setOptions(FontOptions options) {
+    // Layout passes apply the same options again and again; the list already holds them.
+    if (options == options_)
+        return;
     options_ = options;
     rebuild();
 }

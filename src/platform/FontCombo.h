@@ -37,12 +37,13 @@ public:
     explicit FontComboBox(QWidget* parent = nullptr);
 
     FontDevice device() const { return device_; }
-    // Refills the list. On Linux the same fonts serve screen and printer, so every device
-    // lists the same families.
+    // Kept and read back only: on Linux the same fonts serve screen and printer, so every
+    // device lists the same families.
     void setDevice(FontDevice device);
     FontOptions options() const { return options_; }
-    // Refills the list with the families that pass the options, keeping the selected family
-    // when it is still listed, else leaving none selected.
+    // Refills the list with the families that pass other options, keeping the selected
+    // family when it is still listed, else leaving none selected. The same options again
+    // leave the list as it is.
     void setOptions(FontOptions options);
 
     const QString& fontName() const { return currentKey(); }

@@ -1,6 +1,7 @@
 #include "xi/XIStorage.h"
 
 #include "platform/Cp1251Codec.h"
+#include "platform/DayCount.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
@@ -43,16 +44,6 @@ std::optional<double> parseFloat(QStringView text) {
 }
 
 // ---- Date-time ----------------------------------------------------------------------------
-
-constexpr qint64 msecsPerDay = 86'400'000;
-constexpr int lastYear = 9999;
-// Day counts of 1 January of the years 0 and 10000: the open range of valid dates.
-constexpr double dayBeforeFirst = -693594.0;
-constexpr double dayAfterLast = 2958466.0;
-
-QDate dayZero() {
-    return QDate(1899, 12, 30);
-}
 
 [[noreturn]] void raiseInvalidDateTime(TDateTime value) {
     throw platform::EConvertError(u"%1 is not a valid date-time"_s.arg(floatToText(value)));
@@ -208,20 +199,10 @@ std::int32_t copyOrCount(QByteArrayView bytes, void* buffer, std::int32_t buffer
 }
 
 QString dateTimeToIsoText(TDateTime value) {
-    if (!(value > dayBeforeFirst && value < dayAfterLast))
+    const std::optional<platform::DateAndTime> moment = platform::dateAndTimeOfDays(value);
+    if (!moment)
         raiseInvalidDateTime(value);
-    const double wholeDays = std::trunc(value);
-    qint64 msecs = std::llround(std::fabs(value - wholeDays) * msecsPerDay);
-    QDate date = dayZero().addDays(static_cast<qint64>(wholeDays));
-    // Rounding to the millisecond can reach the next midnight.
-    if (msecs == msecsPerDay) {
-        date = date.addDays(1);
-        msecs = 0;
-    }
-    if (date.year() > lastYear)
-        raiseInvalidDateTime(value);
-    return date.toString(u"yyyy-MM-dd"_s) + u'T' +
-           QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)).toString(u"HH:mm:ss.zzz"_s);
+    return moment->date.toString(u"yyyy-MM-dd"_s) + u'T' + moment->time.toString(u"HH:mm:ss.zzz"_s);
 }
 
 std::optional<TDateTime> dateTimeFromIsoText(QStringView text) {
@@ -229,11 +210,9 @@ std::optional<TDateTime> dateTimeFromIsoText(QStringView text) {
     const QStringView datePart = timeStart < 0 ? text : text.first(timeStart);
     const QDate date = QDate::fromString(datePart.toString(), u"yyyy-MM-dd"_s);
     const QTime time = timeStart < 0 ? QTime(0, 0) : timeFromText(text.sliced(timeStart + 1));
-    if (!date.isValid() || !time.isValid() || date.year() < 1 || date.year() > lastYear)
+    if (!date.isValid() || !time.isValid() || !platform::dateAndTimeOfDays(platform::daysOf(date)))
         return std::nullopt;
-    const qint64 days = dayZero().daysTo(date);
-    const double fraction = double(time.msecsSinceStartOfDay()) / msecsPerDay;
-    return days >= 0 ? double(days) + fraction : double(days) - fraction;
+    return platform::daysOf(date, time);
 }
 
 } // namespace xi

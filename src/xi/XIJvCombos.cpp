@@ -129,7 +129,8 @@ void TxiDriveComboNode::SaveToStorage(IxiStorage& storage) {
 
 void TxiDriveComboNode::AdjustControl(const TRect& area, bool stretchLast) {
     TxiLabeledControlNode::AdjustControl(area, stretchLast);
-    ApplyDrives(drives_);
+    if (appliedDrives_ != drives_)
+        ApplyDrives(drives_);
 }
 
 void TxiDriveComboNode::HookControl() {
@@ -138,6 +139,7 @@ void TxiDriveComboNode::HookControl() {
 
 void TxiDriveComboNode::ApplyDrives(const QString& letters) {
     Combo()->setDriveTypes(SetOfLetters(driveLetters, letters));
+    appliedDrives_ = letters;
 }
 
 // ---- TxiColorComboNode ------------------------------------------------------------------------

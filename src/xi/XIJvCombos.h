@@ -3,6 +3,7 @@
 #include "xi/XIControls.h"
 
 #include <QString>
+#include <optional>
 
 namespace platform {
 class ColorComboBox;
@@ -41,6 +42,9 @@ public:
 
 private:
     QString drives_;
+    // The letters the list was last filled for: every layout pass places the node again,
+    // and the volumes are read from the system only when other letters are applied.
+    std::optional<QString> appliedDrives_;
 };
 
 // "colorcombo": a colour, stored as colour text ("clRed", "$00A0B0C0"). "options": T names,

@@ -15,7 +15,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
 #include <limits>
 

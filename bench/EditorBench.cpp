@@ -2,7 +2,7 @@
 #include "editor/lvCodeEditor.h"
 #include "editor/lvMain.h"
 #include "editor/lvSourceFormat.h"
-#include "platform/Cp1251Codec.h"
+#include "platform/base/Cp1251Codec.h"
 #include "xi/XIStorage.h"
 
 #include <QApplication>

@@ -50,10 +50,10 @@ const QStringList& tenMegabyteSource() {
 void BM_HighlightTokens(benchmark::State& state) {
     const TQSPHighlighter rules;
     const QStringList& lines = tenMegabyteSource();
-    std::vector<platform::SynToken> lineTokens;
+    std::vector<syntax::SynToken> lineTokens;
     qint64 tokens = 0;
     for (auto _ : state) {
-        platform::SynState range;
+        syntax::SynState range;
         for (const QString& line : lines) {
             lineTokens.clear();
             range = rules.scanLine(line, range, lineTokens);
@@ -74,7 +74,7 @@ void BM_ClassifyCharactersBaseline(benchmark::State& state) {
         qint64 delimiters = 0;
         for (const QString& line : lines) {
             for (const QChar c : line)
-                delimiters += platform::SynUniSyn::isDelimiter(c);
+                delimiters += syntax::SynUniSyn::isDelimiter(c);
         }
         benchmark::DoNotOptimize(delimiters);
     }

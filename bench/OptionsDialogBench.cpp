@@ -1,5 +1,5 @@
 #include "BenchApplication.h"
-#include "platform/PathEdit.h"
+#include "platform/widgets/PathEdit.h"
 #include "xi/XIComponents.h"
 #include "xi/XIParser.h"
 #include "xi/XISimpleSetupDialog.h"

@@ -1,5 +1,5 @@
 #include "editor/lvSourceFormat.h"
-#include "platform/Cp1251Codec.h"
+#include "platform/base/Cp1251Codec.h"
 
 #include <QStringList>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "editor/lvResources.h"
 #include "editor/lvScaling.h"
-#include "platform/ScreenMetrics.h"
+#include "platform/widgets/ScreenMetrics.h"
 
 #include <QFrame>
 #include <QLabel>

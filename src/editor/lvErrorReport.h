@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/lvUserDialogs.h"
-#include "platform/Exception.h"
+#include "platform/base/Exception.h"
 
 #include <exception>
 

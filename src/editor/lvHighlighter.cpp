@@ -1,9 +1,9 @@
 #include "editor/lvHighlighter.h"
 
 using namespace Qt::StringLiterals;
-using platform::SynAttributes;
-using platform::SynKeyList;
-using platform::SynRange;
+using syntax::SynAttributes;
+using syntax::SynKeyList;
+using syntax::SynRange;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/SynUniEngine.h"
+#include "syntax/SynUniEngine.h"
 
 // The QSP colouring rules: code with its five keyword groups, strings with their
 // "<<...>>" insertions, comments and location headers. The rules are built and
 // prepared once, when the highlighter is created.
-class TQSPHighlighter : public platform::SynUniSyn {
+class TQSPHighlighter : public syntax::SynUniSyn {
 public:
     TQSPHighlighter();
 };

@@ -11,7 +11,7 @@
 #include "editor/lvResources.h"
 #include "editor/lvScaling.h"
 #include "editor/lvSourceFormat.h"
-#include "platform/ScreenMetrics.h"
+#include "platform/widgets/ScreenMetrics.h"
 #include "xi/XISimpleSetupDialog.h"
 #include "xi/XIStorage.h"
 

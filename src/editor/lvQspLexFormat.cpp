@@ -7,12 +7,12 @@ namespace editor {
 QString qspTokenMarkup(const QStringList& lines) {
     const TQSPHighlighter highlighter;
     QString markup;
-    platform::SynState state;
-    std::vector<platform::SynToken> tokens;
+    syntax::SynState state;
+    std::vector<syntax::SynToken> tokens;
     for (const QString& line : lines) {
         tokens.clear();
         state = highlighter.scanLine(line, state, tokens);
-        for (const platform::SynToken& token : tokens) {
+        for (const syntax::SynToken& token : tokens) {
             markup += u'{';
             markup += highlighter.attributes()[token.attribute]->name;
             markup += u'}';

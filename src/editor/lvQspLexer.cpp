@@ -1,12 +1,12 @@
 #include "editor/lvQspLexer.h"
 
-#include "platform/Exception.h"
+#include "platform/base/Exception.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using platform::SynState;
-using platform::SynToken;
+using syntax::SynState;
+using syntax::SynToken;
 
 namespace editor {
 
@@ -55,7 +55,7 @@ void fillTokenStyles(QByteArray& styles, const QString& text, int byteCount,
 QByteArray asciiWordCharacters() {
     QByteArray characters;
     for (char c = 33; c < 127; ++c) {
-        if (!platform::SynUniSyn::isDelimiter(QChar::fromLatin1(c)))
+        if (!syntax::SynUniSyn::isDelimiter(QChar::fromLatin1(c)))
             characters += c;
     }
     return characters;
@@ -63,7 +63,7 @@ QByteArray asciiWordCharacters() {
 
 } // namespace
 
-QspLexer::QspLexer(std::unique_ptr<const platform::SynUniSyn> rules, QObject* parent)
+QspLexer::QspLexer(std::unique_ptr<const syntax::SynUniSyn> rules, QObject* parent)
     : QsciLexerCustom(parent), rules_(std::move(rules)), wordCharacters_(asciiWordCharacters()) {
     if (!rules_->isPrepared())
         throw platform::Exception(u"The highlighter rules are not prepared."_s);
@@ -71,7 +71,7 @@ QspLexer::QspLexer(std::unique_ptr<const platform::SynUniSyn> rules, QObject* pa
         rules_->rangeCount() > kRangeMask + 1)
         throw platform::Exception(u"The highlighter rules need more styles than the editor has."_s);
 
-    const platform::SynAttributes& text = rules_->rootRange().textAttributes();
+    const syntax::SynAttributes& text = rules_->rootRange().textAttributes();
     if (text.foreground.isValid())
         setDefaultColor(text.foreground);
     if (text.background.isValid())
@@ -82,32 +82,32 @@ const char* QspLexer::language() const {
     return "QSP";
 }
 
-const platform::SynAttributes* QspLexer::attributesOf(int style) const {
+const syntax::SynAttributes* QspLexer::attributesOf(int style) const {
     const auto& attributes = rules_->attributes();
     return style >= 0 && std::size_t(style) < attributes.size() ? attributes[style] : nullptr;
 }
 
 QString QspLexer::description(int style) const {
-    const platform::SynAttributes* attributes = attributesOf(style);
+    const syntax::SynAttributes* attributes = attributesOf(style);
     return attributes ? attributes->name : QString();
 }
 
 QColor QspLexer::defaultColor(int style) const {
-    const platform::SynAttributes* attributes = attributesOf(style);
+    const syntax::SynAttributes* attributes = attributesOf(style);
     return attributes && attributes->foreground.isValid() ? attributes->foreground
                                                           : QsciLexer::defaultColor(style);
 }
 
 QColor QspLexer::defaultPaper(int style) const {
-    const platform::SynAttributes* attributes = attributesOf(style);
+    const syntax::SynAttributes* attributes = attributesOf(style);
     return attributes && attributes->background.isValid() ? attributes->background
                                                           : QsciLexer::defaultPaper(style);
 }
 
 QFont QspLexer::defaultFont(int style) const {
     QFont font = QsciLexer::defaultFont(style);
-    if (const platform::SynAttributes* attributes = attributesOf(style)) {
-        using platform::SynFontStyle;
+    if (const syntax::SynAttributes* attributes = attributesOf(style)) {
+        using syntax::SynFontStyle;
         font.setBold(attributes->style.testFlag(SynFontStyle::Bold));
         font.setItalic(attributes->style.testFlag(SynFontStyle::Italic));
         font.setUnderline(attributes->style.testFlag(SynFontStyle::Underline));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SynUniEngine.h"
+#include "syntax/SynUniEngine.h"
 
 // QScintilla's headers use Qt's bare keywords, which this project switches off.
 #define signals Q_SIGNALS
@@ -28,7 +28,7 @@ class QspLexer : public QsciLexerCustom {
 public:
     // Throws platform::Exception when the rules are not prepared or need more editor
     // styles or line states than the editor can keep.
-    explicit QspLexer(std::unique_ptr<const platform::SynUniSyn> rules, QObject* parent = nullptr);
+    explicit QspLexer(std::unique_ptr<const syntax::SynUniSyn> rules, QObject* parent = nullptr);
 
     const char* language() const override;
     QString description(int style) const override;
@@ -51,20 +51,20 @@ public:
 
 private:
     struct LineRecord {
-        platform::SynState start;
-        platform::SynState end;
+        syntax::SynState start;
+        syntax::SynState end;
     };
 
     void handleModified(int position, int modificationType, const char* text, int length,
                         int linesAdded);
     void forgetLines(int first, int last);
     std::optional<LineRecord> record(int line) const;
-    platform::SynState styleLine(int line, platform::SynState start);
-    const platform::SynAttributes* attributesOf(int style) const;
+    syntax::SynState styleLine(int line, syntax::SynState start);
+    const syntax::SynAttributes* attributesOf(int style) const;
     int lineEnd(int line) const;
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
 
-    std::unique_ptr<const platform::SynUniSyn> rules_;
+    std::unique_ptr<const syntax::SynUniSyn> rules_;
     QByteArray wordCharacters_;
     QMetaObject::Connection modifiedConnection_;
     qint64 restyledLines_ = 0;

@@ -1,6 +1,6 @@
 #include "editor/lvScaling.h"
 
-#include "platform/ScreenMetrics.h"
+#include "platform/widgets/ScreenMetrics.h"
 
 namespace editor {
 

@@ -1,6 +1,6 @@
 #include "editor/lvSourceFormat.h"
 
-#include "platform/Cp1251Codec.h"
+#include "platform/base/Cp1251Codec.h"
 
 #include <QFile>
 #include <QSaveFile>

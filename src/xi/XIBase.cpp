@@ -1,6 +1,6 @@
 #include "xi/XIBase.h"
 
-#include "platform/XmlDocument.h"
+#include "platform/base/XmlDocument.h"
 #include "xi/XIConstants.h"
 #include "xi/XIEvents.h"
 #include "xi/XIStorage.h"

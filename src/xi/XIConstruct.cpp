@@ -1,6 +1,6 @@
 #include "xi/XIConstruct.h"
 
-#include "platform/DockLayout.h"
+#include "platform/widgets/DockLayout.h"
 #include "xi/XIControls.h"
 #include "xi/XITools.h"
 

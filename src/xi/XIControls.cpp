@@ -1,6 +1,6 @@
 #include "xi/XIControls.h"
 
-#include "platform/XmlDocument.h"
+#include "platform/base/XmlDocument.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIListControls.h"
 #include "xi/XIParser.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/OwnedWidget.h"
+#include "platform/widgets/OwnedWidget.h"
 #include "xi/XIBase.h"
 #include "xi/XIEvents.h"
 

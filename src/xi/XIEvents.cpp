@@ -1,6 +1,6 @@
 #include "xi/XIEvents.h"
 
-#include "platform/XmlDocument.h"
+#include "platform/base/XmlDocument.h"
 #include "xi/XIConstants.h"
 #include "xi/XIStorage.h"
 

@@ -1,9 +1,9 @@
 #include "xi/XIJvCombos.h"
 
-#include "platform/ColorCombo.h"
-#include "platform/DriveCombo.h"
-#include "platform/FontCombo.h"
-#include "platform/XmlDocument.h"
+#include "platform/base/XmlDocument.h"
+#include "platform/widgets/ColorCombo.h"
+#include "platform/widgets/DriveCombo.h"
+#include "platform/widgets/FontCombo.h"
 
 #include <array>
 

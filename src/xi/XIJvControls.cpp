@@ -1,7 +1,7 @@
 #include "xi/XIJvControls.h"
 
-#include "platform/PathEdit.h"
-#include "platform/XmlDocument.h"
+#include "platform/base/XmlDocument.h"
+#include "platform/widgets/PathEdit.h"
 #include "xi/XIJvCombos.h"
 #include "xi/XIJvEditControls.h"
 #include "xi/XIParser.h"

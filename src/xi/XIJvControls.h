@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/StandardFolders.h"
+#include "platform/widgets/StandardFolders.h"
 #include "xi/XIControls.h"
 
 #include <QLatin1StringView>

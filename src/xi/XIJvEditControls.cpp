@@ -1,10 +1,10 @@
 #include "xi/XIJvEditControls.h"
 
-#include "platform/HotKeyEdit.h"
-#include "platform/IPAddressEdit.h"
-#include "platform/NumberText.h"
-#include "platform/VirtualKeys.h"
-#include "platform/XmlDocument.h"
+#include "platform/base/NumberText.h"
+#include "platform/base/XmlDocument.h"
+#include "platform/widgets/HotKeyEdit.h"
+#include "platform/widgets/IPAddressEdit.h"
+#include "platform/widgets/VirtualKeys.h"
 
 #include <QDateTime>
 #include <algorithm>

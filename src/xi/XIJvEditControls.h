@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DateTimeEdit.h"
-#include "platform/SpinEdit.h"
+#include "platform/widgets/DateTimeEdit.h"
+#include "platform/widgets/SpinEdit.h"
 #include "xi/XIControls.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "xi/XIListControls.h"
 
-#include "platform/NumberText.h"
-#include "platform/XmlDocument.h"
+#include "platform/base/NumberText.h"
+#include "platform/base/XmlDocument.h"
 #include "xi/XIEvents.h"
 #include "xi/XITools.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/OwnedWidget.h"
-#include "platform/RadioGroup.h"
+#include "platform/widgets/OwnedWidget.h"
+#include "platform/widgets/RadioGroup.h"
 #include "xi/XIControls.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "xi/XIParser.h"
 
-#include "platform/XmlDocument.h"
+#include "platform/base/XmlDocument.h"
 #include "xi/XIConstants.h"
 #include "xi/XITools.h"
 

@@ -1,9 +1,9 @@
 #include "xi/XISimpleSetupDialog.h"
 
-#include "platform/Arithmetic.h"
-#include "platform/DockLayout.h"
-#include "platform/OwnedWidget.h"
-#include "platform/ScreenMetrics.h"
+#include "platform/base/Arithmetic.h"
+#include "platform/widgets/DockLayout.h"
+#include "platform/widgets/OwnedWidget.h"
+#include "platform/widgets/ScreenMetrics.h"
 #include "xi/XIBase.h"
 #include "xi/XIComponents.h"
 #include "xi/XIConstants.h"

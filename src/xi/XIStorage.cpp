@@ -1,11 +1,11 @@
 #include "xi/XIStorage.h"
 
-#include "platform/Cp1251Codec.h"
-#include "platform/DayCount.h"
-#include "platform/Exception.h"
-#include "platform/IniFile.h"
-#include "platform/RegistryStore.h"
-#include "platform/SettingsFile.h"
+#include "platform/base/Cp1251Codec.h"
+#include "platform/base/DayCount.h"
+#include "platform/base/Exception.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/settings/SettingsFile.h"
 
 #include <QDate>
 #include <QDir>

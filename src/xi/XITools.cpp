@@ -1,7 +1,7 @@
 #include "xi/XITools.h"
 
-#include "platform/Arithmetic.h"
-#include "platform/ScreenMetrics.h"
+#include "platform/base/Arithmetic.h"
+#include "platform/widgets/ScreenMetrics.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "editor/lvAboutDlg.h"
-#include "platform/ScreenMetrics.h"
+#include "platform/widgets/ScreenMetrics.h"
 
 #include <QApplication>
 #include <QLabel>

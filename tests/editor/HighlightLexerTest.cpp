@@ -1,13 +1,13 @@
 #include "editor/lvHighlighter.h"
 #include "editor/lvQspLexer.h"
-#include "platform/Exception.h"
+#include "platform/base/Exception.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using platform::SynState;
-using platform::SynToken;
+using syntax::SynState;
+using syntax::SynToken;
 
 namespace {
 
@@ -298,7 +298,7 @@ TEST(QspLexer, ColoursAnEditorThatAlreadyHoldsText) {
 }
 
 TEST(QspLexer, RefusesUnpreparedRules) {
-    EXPECT_THROW(editor::QspLexer(std::make_unique<platform::SynUniSyn>(u"Code"_s)),
+    EXPECT_THROW(editor::QspLexer(std::make_unique<syntax::SynUniSyn>(u"Code"_s)),
                  platform::Exception);
 }
 

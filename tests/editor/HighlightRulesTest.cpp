@@ -4,8 +4,8 @@
 #include <set>
 
 using namespace Qt::StringLiterals;
-using platform::SynState;
-using platform::SynToken;
+using syntax::SynState;
+using syntax::SynToken;
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(QspHighlighterRules, EveryGroupWordIsFoundInAnyCase) {
             for (const QString& text : {word, word.toUpper(), word.left(1).toUpper() + word.mid(1)})
                 EXPECT_EQ(tokensOf(rules, text), u'{' + group + u'}' + text);
             EXPECT_EQ(tokensOf(rules, word + u" "_s), u'{' + group + u'}' + word + u"{Code} "_s);
-            if (!platform::SynUniSyn::isDelimiter(word.back())) {
+            if (!syntax::SynUniSyn::isDelimiter(word.back())) {
                 EXPECT_EQ(tokensOf(rules, word + u"z"_s), u"{Code}"_s + word + u'z');
             }
         }

@@ -3,7 +3,7 @@
 #include "editor/lvCodeEditor.h"
 #include "editor/lvLocationList.h"
 #include "editor/lvMain.h"
-#include "platform/Cp1251Codec.h"
+#include "platform/base/Cp1251Codec.h"
 #include "xi/XIStorage.h"
 
 #include <QClipboard>

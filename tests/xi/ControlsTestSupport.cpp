@@ -1,7 +1,7 @@
 #include "ControlsTestSupport.h"
 
 #include "XiTestNodes.h"
-#include "platform/XmlDocument.h"
+#include "platform/base/XmlDocument.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIParser.h"
 

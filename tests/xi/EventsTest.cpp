@@ -1,5 +1,5 @@
 #include "XiTestNodes.h"
-#include "platform/XmlDocument.h"
+#include "platform/base/XmlDocument.h"
 #include "xi/XIEvents.h"
 #include "xi/XIParser.h"
 #include "xi/XIStorage.h"

@@ -1,5 +1,5 @@
 #include "XiTestNodes.h"
-#include "platform/DockLayout.h"
+#include "platform/widgets/DockLayout.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIControls.h"
 #include "xi/XIParser.h"

@@ -1,7 +1,7 @@
 #include "XiTestNodes.h"
-#include "platform/Arithmetic.h"
-#include "platform/Cp1251Codec.h"
-#include "platform/XmlDocument.h"
+#include "platform/base/Arithmetic.h"
+#include "platform/base/Cp1251Codec.h"
+#include "platform/base/XmlDocument.h"
 #include "xi/XIParser.h"
 #include "xi/XITools.h"
 

@@ -1,5 +1,5 @@
-#include "platform/Cp1251Codec.h"
-#include "platform/Exception.h"
+#include "platform/base/Cp1251Codec.h"
+#include "platform/base/Exception.h"
 #include "xi/XIStorage.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "ControlsTestSupport.h"
 #include "XiTestNodes.h"
-#include "platform/XmlDocument.h"
+#include "platform/base/XmlDocument.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIListControls.h"
 #include "xi/XIParser.h"

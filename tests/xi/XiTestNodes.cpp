@@ -1,6 +1,6 @@
 #include "XiTestNodes.h"
 
-#include "platform/XmlDocument.h"
+#include "platform/base/XmlDocument.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIParser.h"
 #include "xi/XITools.h"

@@ -3,8 +3,8 @@
 // Small element kinds that exist only for the tests of the framework's core: the real
 // kinds come with their own tests.
 
-#include "platform/OwnedWidget.h"
-#include "platform/ScreenMetrics.h"
+#include "platform/widgets/OwnedWidget.h"
+#include "platform/widgets/ScreenMetrics.h"
 #include "xi/XIBase.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "editor/lvQspLexFormat.h"
 #include "editor/lvSourceFormat.h"
-#include "platform/Exception.h"
+#include "platform/base/Exception.h"
 
 #include <QFile>
 #include <cstdio>

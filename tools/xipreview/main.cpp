@@ -1,4 +1,4 @@
-#include "platform/XmlDocument.h"
+#include "platform/base/XmlDocument.h"
 #include "xi/XIComponents.h"
 #include "xi/XIControls.h"
 #include "xi/XIEvents.h"

@@ -1,7 +1,0 @@
-#include "platform/Exception.h"
-
-namespace platform {
-
-Exception::Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-
-} // namespace platform

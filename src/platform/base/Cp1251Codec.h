@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/base/Exception.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace platform {
+
+// A character that has no byte in Windows-1251. The message names the character, so
+// the user can find it; character() is the full code point (a surrogate pair counts as
+// one character) and position() its index in the encoded QString.
+class EEncodingError : public Exception {
+public:
+    EEncodingError(QString message, char32_t character, qsizetype position);
+
+    char32_t character() const { return character_; }
+    qsizetype position() const { return position_; }
+
+private:
+    char32_t character_;
+    qsizetype position_;
+};
+
+// Windows-1251, the 8-bit code page of every text the program reads and writes.
+// The mapping is lossless for bytes: every one of the 256 values decodes to one UTF-16
+// unit and encodes back to itself. The one byte the code page leaves undefined (0x98)
+// maps to U+0098, so arbitrary files survive a read and a write unchanged.
+namespace cp1251 {
+
+QString decode(QByteArrayView bytes);
+
+// Writes bytes.size() units at out.
+void decodeTo(QByteArrayView bytes, char16_t* out);
+
+// Throws EEncodingError on the first character without a byte; nothing is replaced.
+QByteArray encode(QStringView text);
+
+// Writes text.size() bytes at out; every encodable character is one UTF-16 unit and
+// one byte. Throws EEncodingError on the first character without a byte, after
+// writing the bytes before it.
+void encodeTo(QStringView text, char* out);
+
+// Index of the first character that has no byte, if any.
+std::optional<qsizetype> firstUnencodable(QStringView text);
+
+// "U+XXXX 'c'" for a printable character, "U+XXXX" alone for one that would not show
+// (controls, lone surrogates): the form in which error messages name a character.
+QString describeCharacter(char32_t character);
+
+} // namespace cp1251
+} // namespace platform

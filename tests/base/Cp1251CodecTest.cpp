@@ -1,0 +1,200 @@
+#include "platform/base/Cp1251Codec.h"
+
+#include <QRandomGenerator>
+#include <cctype>
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <string>
+
+using namespace Qt::StringLiterals;
+using platform::EEncodingError;
+namespace cp1251 = platform::cp1251;
+
+namespace {
+
+QByteArray allBytes() {
+    QByteArray bytes;
+    for (int value = 0; value < 256; ++value)
+        bytes.append(static_cast<char>(value));
+    return bytes;
+}
+
+TEST(Cp1251RoundTrip, EveryByteDecodesToOneUnitAndEncodesBack) {
+    const QByteArray bytes = allBytes();
+    const QString text = cp1251::decode(bytes);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(cp1251::encode(text), bytes);
+    EXPECT_EQ(cp1251::firstUnencodable(text), std::nullopt);
+}
+
+TEST(Cp1251RoundTrip, DecodedUnitsAreDistinct) {
+    // A lossless mapping must not send two bytes to one character.
+    const QString text = cp1251::decode(allBytes());
+    for (int first = 0; first < 256; ++first) {
+        for (int second = first + 1; second < 256; ++second)
+            ASSERT_NE(text[first], text[second]) << "bytes " << first << " and " << second;
+    }
+}
+
+TEST(Cp1251RoundTrip, RandomBufferSurvives) {
+    // Lengths that are not multiples of the block sizes exercise the tails as well.
+    QRandomGenerator random(1251);
+    for (const qsizetype length : {0, 1, 3, 7, 8, 9, 15, 17, 4096, 65537}) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = static_cast<char>(random.bounded(256));
+        EXPECT_EQ(cp1251::encode(cp1251::decode(bytes)), bytes) << "length " << length;
+    }
+}
+
+// Text of ASCII and the basic alphabet converts by a faster path than the other
+// characters; one other character at any offset, near chunk borders or in the short
+// tail, must still convert exactly, and an unencodable one must be found where it is.
+QByteArray latinAndCyrillic(qsizetype length) {
+    QByteArray bytes(length, 'a');
+    for (qsizetype index = 1; index < length; index += 2)
+        bytes[index] = '\xC6'; // Ж
+    return bytes;
+}
+
+TEST(Cp1251MixedText, OtherCharacterAtEveryOffset) {
+    const QByteArray base = latinAndCyrillic(100);
+    for (qsizetype offset = 0; offset < base.size(); ++offset) {
+        QByteArray bytes = base;
+        bytes[offset] = '\xB9'; // №
+        const QString text = cp1251::decode(bytes);
+        EXPECT_EQ(text[offset], QChar(u'№')) << "offset " << offset;
+        EXPECT_EQ(text[offset ^ 1], QChar(offset % 2 ? u'a' : u'Ж')) << "offset " << offset;
+        EXPECT_EQ(cp1251::encode(text), bytes) << "offset " << offset;
+    }
+}
+
+TEST(Cp1251MixedText, UnencodableAtEveryOffset) {
+    const QString base = cp1251::decode(latinAndCyrillic(100));
+    for (qsizetype offset = 0; offset < base.size(); ++offset) {
+        QString text = base;
+        text[offset] = QChar(u'中');
+        EXPECT_EQ(cp1251::firstUnencodable(text), offset);
+        try {
+            cp1251::encode(text);
+            ADD_FAILURE() << "no error at offset " << offset;
+        } catch (const EEncodingError& error) {
+            EXPECT_EQ(error.position(), offset);
+        }
+    }
+}
+
+// The C library's own Windows-1251 converter is an independent reference for the table.
+char16_t referenceDecode(iconv_t converter, unsigned char byte) {
+    char in = static_cast<char>(byte);
+    char16_t unit = 0;
+    char* inPointer = &in;
+    auto* outPointer = reinterpret_cast<char*>(&unit);
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof unit;
+    iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+    return unit;
+}
+
+TEST(Cp1251Table, AgreesWithTheCLibraryConverter) {
+    const iconv_t converter = iconv_open("UTF-16LE", "CP1251");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        GTEST_SKIP() << "the C library has no CP1251 converter";
+    const QString text = cp1251::decode(allBytes());
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte == 0x98) // undefined in the code page; ours keeps it as U+0098
+            continue;
+        EXPECT_EQ(text[byte].unicode(),
+                  referenceDecode(converter, static_cast<unsigned char>(byte)))
+            << "byte 0x" << std::hex << byte;
+    }
+    iconv_close(converter);
+}
+
+struct KnownCharacter {
+    char16_t unit;
+    unsigned char byte;
+};
+
+class Cp1251KnownCharacter : public testing::TestWithParam<KnownCharacter> {};
+
+TEST_P(Cp1251KnownCharacter, MapsBothWays) {
+    const auto [unit, byte] = GetParam();
+    const QByteArray bytes(1, static_cast<char>(byte));
+    const QString text(QChar{unit});
+    EXPECT_EQ(cp1251::decode(bytes), text);
+    EXPECT_EQ(cp1251::encode(text), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Cp1251KnownCharacter,
+                         testing::Values(KnownCharacter{u'\0', 0x00}, KnownCharacter{u'A', 0x41},
+                                         KnownCharacter{u'~', 0x7E}, KnownCharacter{0x7F, 0x7F},
+                                         KnownCharacter{u'Ђ', 0x80}, KnownCharacter{u'€', 0x88},
+                                         KnownCharacter{u'‰', 0x89}, KnownCharacter{u'—', 0x97},
+                                         KnownCharacter{0x0098, 0x98}, KnownCharacter{u'™', 0x99},
+                                         KnownCharacter{u'џ', 0x9F}, KnownCharacter{0x00A0, 0xA0},
+                                         KnownCharacter{u'Ё', 0xA8}, KnownCharacter{u'«', 0xAB},
+                                         KnownCharacter{u'Ґ', 0xA5}, KnownCharacter{u'ё', 0xB8},
+                                         KnownCharacter{u'№', 0xB9}, KnownCharacter{u'»', 0xBB},
+                                         KnownCharacter{u'ї', 0xBF}, KnownCharacter{u'А', 0xC0},
+                                         KnownCharacter{u'Я', 0xDF}, KnownCharacter{u'а', 0xE0},
+                                         KnownCharacter{u'я', 0xFF}));
+
+TEST(Cp1251Encode, RussianSentence) {
+    EXPECT_EQ(cp1251::encode(u"Привет, мир!"),
+              QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!"));
+}
+
+struct Unencodable {
+    const char* name;
+    QString text;
+    qsizetype position;
+    char32_t character;
+    QString named; // how the message names the character
+};
+
+class Cp1251Unencodable : public testing::TestWithParam<Unencodable> {};
+
+TEST_P(Cp1251Unencodable, EncodeThrowsNamingCharacterAndPosition) {
+    const Unencodable& c = GetParam();
+    try {
+        cp1251::encode(c.text);
+        FAIL() << "no error for " << c.name;
+    } catch (const EEncodingError& error) {
+        EXPECT_EQ(error.character(), c.character);
+        EXPECT_EQ(error.position(), c.position);
+        EXPECT_TRUE(error.message().contains(c.named)) << error.what();
+        EXPECT_TRUE(error.message().contains(QString::number(c.position))) << error.what();
+    }
+}
+
+TEST_P(Cp1251Unencodable, FirstUnencodableFindsIt) {
+    const Unencodable& c = GetParam();
+    EXPECT_EQ(cp1251::firstUnencodable(c.text), c.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, Cp1251Unencodable,
+    testing::Values(
+        Unencodable{"CJK", u"ab中c"_s, 2, U'中', u"U+4E2D '中'"_s},
+        Unencodable{"latin with accent", u"café"_s, 3, U'é', u"U+00E9 'é'"_s},
+        Unencodable{"emoji as surrogate pair", u"абвгдежз 😀"_s, 9, U'😀', u"U+1F600 '😀'"_s},
+        Unencodable{"lone high surrogate", u"ab"_s + QChar(0xD83D) + u"cd"_s, 2, 0xD83D,
+                    u"U+D83D"_s},
+        Unencodable{"lone low surrogate at end", u"abc"_s + QChar(0xDE00), 3, 0xDE00, u"U+DE00"_s},
+        Unencodable{"C1 control other than 0x98", u"x"_s + QChar(0x0081), 1, 0x0081, u"U+0081"_s},
+        Unencodable{"first of several, past an ASCII block", u"0123456789ёЖ中😀"_s, 12, U'中',
+                    u"U+4E2D"_s}),
+    [](const testing::TestParamInfo<Unencodable>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+TEST(Cp1251FirstUnencodable, NoneInEncodableText) {
+    EXPECT_EQ(cp1251::firstUnencodable(u""), std::nullopt);
+    EXPECT_EQ(cp1251::firstUnencodable(u"#Начало «№1» — €"), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "platform/widgets/IPAddressEdit.h"
+
+#include "widgets/KeyPresses.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using platformtest::PressKey;
+
+namespace {
+
+struct AddressCase {
+    QString text;
+    QString address;
+};
+
+class NormalizedAddressTest : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(NormalizedAddressTest, GivesFourNumbersFrom0To255) {
+    EXPECT_EQ(platform::normalizedIPAddress(GetParam().text), GetParam().address);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NormalizedAddressTest,
+    ::testing::Values(AddressCase{u"192.168.0.1"_s, u"192.168.0.1"_s},
+                      AddressCase{u"10.0"_s, u"10.0.0.0"_s}, AddressCase{QString(), u"0.0.0.0"_s},
+                      AddressCase{u"1..3"_s, u"1.0.3.0"_s}, AddressCase{u"a.b.c.d"_s, u"0.0.0.0"_s},
+                      AddressCase{u"-5.+5.1x.5"_s, u"0.0.0.5"_s},
+                      AddressCase{u"300.256.255.1000"_s, u"255.255.255.255"_s},
+                      AddressCase{u"99999999999999999999.1.1.1"_s, u"255.1.1.1"_s},
+                      AddressCase{u"007.0000000000000001.00.0"_s, u"7.1.0.0"_s},
+                      AddressCase{u" 10 . 0 .1.2"_s, u"10.0.1.2"_s},
+                      AddressCase{u"1.2.3.4.5"_s, u"1.2.3.4"_s}));
+
+class IPAddressEditTest : public ::testing::Test {
+protected:
+    IPAddressEditTest() {
+        QObject::connect(&edit_, &platform::IPAddressEdit::textChanged,
+                         [this](const QString& text) { reported_.append(text); });
+    }
+
+    QString Parts() const {
+        QStringList parts;
+        for (int index = 0; index < 4; ++index)
+            parts.append(edit_.part(index).text());
+        return parts.join(u'|');
+    }
+
+    // The index of the number that has the focus, -1 for none.
+    int FocusedPart() const {
+        for (int index = 0; index < 4; ++index) {
+            if (edit_.part(index).hasFocus())
+                return index;
+        }
+        return -1;
+    }
+
+    platform::IPAddressEdit edit_;
+    QStringList reported_;
+};
+
+TEST_F(IPAddressEditTest, StartsEmptyAndReadsAsZeros) {
+    EXPECT_EQ(Parts(), u"|||");
+    EXPECT_EQ(edit_.text(), u"0.0.0.0");
+}
+
+TEST_F(IPAddressEditTest, ShowsTheNormalizedAddressAndReportsRealChangesOnly) {
+    edit_.setText(u"10.0"_s);
+    EXPECT_EQ(Parts(), u"10|0|0|0");
+    edit_.setText(u"10.0.0.0"_s);
+    edit_.setText(u"192.168.0.300"_s);
+    EXPECT_EQ(edit_.text(), u"192.168.0.255");
+    EXPECT_EQ(reported_, (QStringList{u"10.0.0.0"_s, u"192.168.0.255"_s}));
+}
+
+TEST_F(IPAddressEditTest, TypingADotOrAThirdDigitMovesToTheNextNumber) {
+    const struct {
+        QString typed;
+        QString parts;
+    } cases[] = {{u"192.168.0.1"_s, u"192|168|0|1"_s},
+                 {u"1.2.3.4"_s, u"1|2|3|4"_s},
+                 {u"10...5"_s, u"10|0|0|5"_s},
+                 {u"1234"_s, u"123|4|0|0"_s},
+                 {u"1.2.3.4.5"_s, u"1|2|3|45"_s}};
+    platformtest::ShowActive(edit_);
+    for (const auto& example : cases) {
+        edit_.setText(u"0.0.0.0"_s);
+        edit_.part(0).setFocus();
+        edit_.part(0).selectAll();
+        platformtest::TypeText(example.typed);
+        EXPECT_EQ(Parts(), example.parts) << example.typed.toStdString();
+    }
+}
+
+TEST_F(IPAddressEditTest, ANumberAbove255BecomesIt255WhenLeft) {
+    platformtest::ShowActive(edit_);
+    edit_.part(0).setFocus();
+    platformtest::TypeText(u"300"_s);
+    EXPECT_EQ(FocusedPart(), 1);
+    EXPECT_EQ(edit_.part(0).text(), u"255");
+    EXPECT_EQ(edit_.text(), u"255.0.0.0");
+}
+
+TEST_F(IPAddressEditTest, ArrowsAndBackspaceCrossTheEndsOfTheNumbers) {
+    platformtest::ShowActive(edit_);
+    edit_.setText(u"11.22.33.44"_s);
+    const struct {
+        int key;
+        int part;     // focused afterwards
+        int position; // of its cursor
+    } presses[] = {{Qt::Key_Right, 1, 0},    {Qt::Key_Right, 1, 1}, {Qt::Key_Left, 1, 0},
+                   {Qt::Key_Left, 0, 2},     {Qt::Key_Left, 0, 1},  {Qt::Key_Backspace, 0, 0},
+                   {Qt::Key_Backspace, 0, 0}};
+    edit_.part(0).setFocus();
+    edit_.part(0).setCursorPosition(2);
+    for (const auto& press : presses) {
+        PressKey(*QApplication::focusWidget(), press.key);
+        ASSERT_EQ(FocusedPart(), press.part);
+        EXPECT_EQ(edit_.part(press.part).cursorPosition(), press.position);
+    }
+    EXPECT_EQ(edit_.text(), u"1.22.33.44");
+}
+
+TEST_F(IPAddressEditTest, TabEntersAtTheFirstNumberAndLeavesTheWholeField) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* field = new platform::IPAddressEdit(&window);
+    auto* after = new QLineEdit(&window);
+    layout->addWidget(before);
+    layout->addWidget(field);
+    layout->addWidget(after);
+    platformtest::ShowActive(window);
+    before->setFocus();
+    PressKey(*before, Qt::Key_Tab);
+    EXPECT_TRUE(field->part(0).hasFocus());
+    platformtest::TypeText(u"1."_s);
+    EXPECT_TRUE(field->part(1).hasFocus());
+    PressKey(field->part(1), Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+}
+
+} // namespace

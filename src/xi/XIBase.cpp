@@ -198,6 +198,10 @@ void TxiPersistentControlNode::LoadFromStorage(IxiStorage& /*storage*/) {}
 
 void TxiPersistentControlNode::SaveToStorage(IxiStorage& /*storage*/) {}
 
+bool TxiPersistentControlNode::StoresSubtree() const {
+    return false;
+}
+
 void TxiPersistentControlNode::DoModify() {
     modified_ = true;
     TxiNodeMessage message = InitMessage(xmSetModified);

@@ -205,6 +205,9 @@ public:
     virtual void LoadFromStorage(IxiStorage& storage);
     // Writes the control's value under Name.
     virtual void SaveToStorage(IxiStorage& storage);
+    // Whether LoadFromStorage and SaveToStorage take in the values of the node's whole
+    // subtree, so that a walk over the tree does not go below the node.
+    virtual bool StoresSubtree() const;
 
     // The value changed in the control: mark the node and its ancestors modified and
     // fire the onmodify event call.

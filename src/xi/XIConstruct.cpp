@@ -1,7 +1,7 @@
 #include "xi/XIConstruct.h"
 
 #include "platform/widgets/DockLayout.h"
-#include "xi/XIControls.h"
+#include "xi/XILabelLayout.h"
 #include "xi/XITools.h"
 
 #include <QWidget>

@@ -1,6 +1,7 @@
 #include "xi/XIControls.h"
 
 #include "platform/base/XmlDocument.h"
+#include "xi/XIConstants.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIListControls.h"
 #include "xi/XIParser.h"
@@ -8,7 +9,7 @@
 #include "xi/XITools.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
 #include <algorithm>
@@ -32,73 +33,6 @@ const QString captionProperty = u"caption"_s;
 const QString passwordProperty = u"password"_s;
 const QString maskProperty = u"mask"_s;
 
-void ShiftRight(QWidget* widget, int shift) {
-    if (widget)
-        widget->move(widget->x() + shift, widget->y());
-}
-
-// Moves the control's left edge to the target, keeping its right edge, when the control
-// stays at least as wide as its minimum; else moves the whole row when it still fits.
-void AlignRow(const TxiLabelAlignedRow& row, int target) {
-    QWidget& control = *row.RowControl();
-    const int shift = target - control.x();
-    if (control.width() - shift >= row.RowMinWidth()) {
-        control.setGeometry(control.x() + shift, control.y(), control.width() - shift,
-                            control.height());
-        ShiftRight(row.RowLabel(), shift);
-        return;
-    }
-    const QWidget& rightmost = row.RowRightLabel() ? *row.RowRightLabel() : control;
-    if (rightmost.x() + rightmost.width() + shift > row.RowRightEdge())
-        return;
-    ShiftRight(row.RowLabel(), shift);
-    ShiftRight(&control, shift);
-    ShiftRight(row.RowRightLabel(), shift);
-}
-
-} // namespace
-
-TxiLabelAlignedRow::~TxiLabelAlignedRow() {
-    LabelAdjuster().RemoveNode(*this);
-}
-
-void TxiLabelAdjuster::ClearNodes() {
-    nodes_.clear();
-}
-
-void TxiLabelAdjuster::RegisterNode(QWidget& parentWindow, TxiLabelAlignedRow& node) {
-    if (currentParent_ != &parentWindow) {
-        nodes_.clear();
-        currentParent_ = &parentWindow;
-    }
-    nodes_.push_back(&node);
-}
-
-void TxiLabelAdjuster::AlignNodes() {
-    if (nodes_.empty())
-        return;
-    const auto controlLeft = [](const TxiLabelAlignedRow* node) { return node->RowControl()->x(); };
-    const int target = controlLeft(std::ranges::max(nodes_, {}, controlLeft));
-    for (const TxiLabelAlignedRow* node : nodes_) {
-        if (node->RowControl()->x() < target)
-            AlignRow(*node, target);
-    }
-}
-
-void TxiLabelAdjuster::RemoveNode(const TxiLabelAlignedRow& node) {
-    std::erase(nodes_, &node);
-}
-
-TxiLabelAdjuster& LabelAdjuster() {
-    static TxiLabelAdjuster adjuster;
-    return adjuster;
-}
-
-// ---- Shared helpers
-// ------------------------------------------------------------------------------
-
-namespace {
-
 // Sizes a label to its text on one line, in the font it shows it in.
 void FitLabelToText(QLabel& label) {
     label.resize(MeasureText(label, label.text(), 0, false));
@@ -107,6 +41,8 @@ void FitLabelToText(QLabel& label) {
 // A label whose access key moves the focus to control.
 QLabel* NewLabel(const QString& text, QWidget& control) {
     auto* label = new QLabel(text);
+    // Shown as it was measured: markup in a caption is text, not formatting.
+    label->setTextFormat(Qt::PlainText);
     label->setBuddy(&control);
     return label;
 }
@@ -171,29 +107,6 @@ void RegisterStandardControls() {
         return true;
     }();
     Q_UNUSED(registered);
-}
-
-QSize MeasureText(const QWidget& parentWindow, const QString& text, int wrapWidth, bool wrap) {
-    const QFontMetrics metrics(parentWindow.font());
-    int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
-    QRect bounds(0, 0, 0, 0);
-    if (wrap) {
-        flags |= Qt::TextWordWrap;
-        // The right edge is wrapWidth - 1, as in the measuring this was first written for.
-        bounds.setWidth(std::max(0, wrapWidth - 1));
-    }
-    const QRect measured = metrics.boundingRect(bounds, flags, text);
-    return {measured.right() + 1, measured.bottom() + 1};
-}
-
-int CheckMarkWidth() {
-    const QStyle* style = QApplication::style();
-    return style->pixelMetric(QStyle::PM_IndicatorWidth) +
-           style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + HorzSpacing() / 2;
-}
-
-void CenterLabel(QWidget& label, const QWidget& control) {
-    label.move(label.x(), control.y() + (control.height() - label.height()) / 2);
 }
 
 void AdoptInto(QWidget& control, QWidget& parentWindow) {
@@ -474,11 +387,33 @@ void TxiCheckBoxNode::BoxClick() {
     BroadcastMessage(message, *this, false);
 }
 
+// ---- TxiContainerNode ---------------------------------------------------------------------------
+
+template <class Base>
+TxiContainerNode<Base>::TxiContainerNode(TxiBaseControlNode* parent) : Base(parent) {
+    this->SetNeedsName(false);
+}
+
+template <class Base>
+void TxiContainerNode<Base>::ReadAttributes(const platform::XmlNode& element) {
+    Base::ReadAttributes(element);
+    BuildChildren(element, *this);
+}
+
+template <class Base> void TxiContainerNode<Base>::LoadFromStorage(IxiStorage& storage) {
+    LoadTree(*this, storage);
+}
+
+template <class Base> void TxiContainerNode<Base>::SaveToStorage(IxiStorage& storage) {
+    SaveTree(*this, storage);
+}
+
+template class TxiContainerNode<TxiCaptionedControlNode>;
+template class TxiContainerNode<TxiPersistentControlNode>;
+
 // ---- TxiGroupBoxNode ----------------------------------------------------------------------------
 
-TxiGroupBoxNode::TxiGroupBoxNode(TxiBaseControlNode* parent) : TxiCaptionedControlNode(parent) {
-    SetNeedsName(false);
-}
+TxiGroupBoxNode::TxiGroupBoxNode(TxiBaseControlNode* parent) : TxiContainerNode(parent) {}
 
 TxiGroupBoxNode::~TxiGroupBoxNode() = default;
 
@@ -522,29 +457,13 @@ void TxiGroupBoxNode::Place(QWidget& parentWindow, const TRect& area, bool stret
     cursor.ry() += frame.height();
 }
 
-void TxiGroupBoxNode::ReadAttributes(const platform::XmlNode& element) {
-    TxiCaptionedControlNode::ReadAttributes(element);
-    BuildChildren(element, *this);
-}
-
 void TxiGroupBoxNode::EnabledChanged() {
     control_->setEnabled(Enabled());
 }
 
-void TxiGroupBoxNode::LoadFromStorage(IxiStorage& storage) {
-    LoadTree(*this, storage);
-}
-
-void TxiGroupBoxNode::SaveToStorage(IxiStorage& storage) {
-    SaveTree(*this, storage);
-}
-
 // ---- TxiControlGroupNode ------------------------------------------------------------------------
 
-TxiControlGroupNode::TxiControlGroupNode(TxiBaseControlNode* parent)
-    : TxiPersistentControlNode(parent) {
-    SetNeedsName(false);
-}
+TxiControlGroupNode::TxiControlGroupNode(TxiBaseControlNode* parent) : TxiContainerNode(parent) {}
 
 TxiControlGroupNode::~TxiControlGroupNode() = default;
 
@@ -569,62 +488,100 @@ void TxiControlGroupNode::Place(QWidget& parentWindow, const TRect& area, bool s
     cursor.ry() += panel.height();
 }
 
-void TxiControlGroupNode::ReadAttributes(const platform::XmlNode& element) {
-    TxiPersistentControlNode::ReadAttributes(element);
-    BuildChildren(element, *this);
-}
-
-void TxiControlGroupNode::LoadFromStorage(IxiStorage& storage) {
-    LoadTree(*this, storage);
-}
-
-void TxiControlGroupNode::SaveToStorage(IxiStorage& storage) {
-    SaveTree(*this, storage);
-}
-
 // ---- TxiColumnsNode -----------------------------------------------------------------------------
 
-TxiColumnsNode::TxiColumnsNode(TxiBaseControlNode* parent) : TxiPersistentControlNode(parent) {
-    SetNeedsName(false);
+namespace {
+
+// Columns place every column twice, and columns nested in a column would double that at
+// every level. Only the last placement of a column decides where its elements end up, so
+// columns placed at their natural height only to find the common bottom (measuring) find
+// their own bottom and stop there. They remember where they were measured; when the outer
+// columns place them again in the same room, they go straight to placing their columns
+// down to the bottom they found. Every element is then placed at most twice, however deep
+// columns nest.
+struct ColumnsPlacement {
+    int depth = 0;          // columns placements under way, nested ones included
+    bool measuring = false; // the columns under way are placed only to find their bottom
+    std::uint64_t pass = 0; // counts the outermost columns placements
+};
+
+ColumnsPlacement& columnsPlacement() {
+    static ColumnsPlacement placement;
+    return placement;
 }
+
+// One columns placement under way; the outermost one starts a new pass, so that nothing
+// measured before it, when the elements may have been different, is taken for its own.
+class ColumnsPlacementScope {
+public:
+    ColumnsPlacementScope() {
+        if (columnsPlacement().depth++ == 0)
+            ++columnsPlacement().pass;
+    }
+    ~ColumnsPlacementScope() { --columnsPlacement().depth; }
+    ColumnsPlacementScope(const ColumnsPlacementScope&) = delete;
+    ColumnsPlacementScope& operator=(const ColumnsPlacementScope&) = delete;
+};
+
+class MeasuringScope {
+public:
+    MeasuringScope() : outer_(std::exchange(columnsPlacement().measuring, true)) {}
+    ~MeasuringScope() { columnsPlacement().measuring = outer_; }
+    MeasuringScope(const MeasuringScope&) = delete;
+    MeasuringScope& operator=(const MeasuringScope&) = delete;
+
+private:
+    bool outer_;
+};
+
+} // namespace
 
 void TxiColumnsNode::Place(QWidget& parentWindow, const TRect& area, bool /*stretchLast*/,
                            QPoint& cursor) {
-    const auto& children = Children();
-    const int count = static_cast<int>(children.size());
-    if (count == 0)
+    if (Children().empty())
         return;
-    const int columnWidth = (area.Right - cursor.x() - HorzSpacing() * (count - 1)) / count;
-    const auto columnArea = [&](int i, int bottom) {
-        const int left = cursor.x() + i * (columnWidth + HorzSpacing());
-        return TRect{left, area.Top, left + columnWidth, bottom};
-    };
-    // First every column at its natural height, then again down to the tallest one's
-    // bottom, so that each may stretch its last element to it.
-    int bottom = cursor.y();
-    for (int i = 0; i < count; ++i) {
-        QPoint columnCursor(columnArea(i, area.Bottom).Left, cursor.y());
-        children[i]->Place(parentWindow, columnArea(i, area.Bottom), false, columnCursor);
-        bottom = std::max(bottom, columnCursor.y());
-    }
-    for (int i = 0; i < count; ++i) {
-        QPoint columnCursor(columnArea(i, bottom).Left, cursor.y());
-        children[i]->Place(parentWindow, columnArea(i, bottom), true, columnCursor);
+    const ColumnsPlacementScope scope;
+    const int bottom = NaturalBottom(parentWindow, area, cursor);
+    if (!columnsPlacement().measuring) {
+        // Down to the tallest column's bottom, so that each may stretch its last element.
+        for (std::size_t i = 0; i < Children().size(); ++i) {
+            const TRect column = ColumnArea(area, cursor, i, bottom);
+            QPoint columnCursor(column.Left, cursor.y());
+            Children()[i]->Place(parentWindow, column, true, columnCursor);
+        }
     }
     cursor.setY(bottom);
 }
 
-void TxiColumnsNode::ReadAttributes(const platform::XmlNode& element) {
-    TxiPersistentControlNode::ReadAttributes(element);
-    BuildChildren(element, *this);
+int TxiColumnsNode::NaturalBottom(QWidget& parentWindow, const TRect& area, const QPoint& cursor) {
+    const NaturalPlace place{
+        columnsPlacement().pass, &parentWindow, cursor, area.Left, area.Top, area.Right, 0};
+    const auto samePlace = [&place](const NaturalPlace& known) {
+        return known.pass == place.pass && known.parentWindow == place.parentWindow &&
+               known.cursor == place.cursor && known.left == place.left && known.top == place.top &&
+               known.right == place.right;
+    };
+    if (samePlace(naturalPlace_))
+        return naturalPlace_.bottom;
+    const MeasuringScope measuring;
+    int bottom = cursor.y();
+    for (std::size_t i = 0; i < Children().size(); ++i) {
+        const TRect column = ColumnArea(area, cursor, i, area.Bottom);
+        QPoint columnCursor(column.Left, cursor.y());
+        Children()[i]->Place(parentWindow, column, false, columnCursor);
+        bottom = std::max(bottom, columnCursor.y());
+    }
+    naturalPlace_ = place;
+    naturalPlace_.bottom = bottom;
+    return bottom;
 }
 
-void TxiColumnsNode::LoadFromStorage(IxiStorage& storage) {
-    LoadTree(*this, storage);
-}
-
-void TxiColumnsNode::SaveToStorage(IxiStorage& storage) {
-    SaveTree(*this, storage);
+TRect TxiColumnsNode::ColumnArea(const TRect& area, const QPoint& cursor, std::size_t index,
+                                 int bottom) const {
+    const int count = static_cast<int>(Children().size());
+    const int width = (area.Right - cursor.x() - HorzSpacing() * (count - 1)) / count;
+    const int left = cursor.x() + static_cast<int>(index) * (width + HorzSpacing());
+    return {left, area.Top, left + width, bottom};
 }
 
 // ---- TxiGapNode ---------------------------------------------------------------------------------
@@ -664,6 +621,8 @@ TxiStaticTextNode::~TxiStaticTextNode() = default;
 
 void TxiStaticTextNode::CreateControl() {
     control_.reset(new QLabel);
+    // Shown as it was measured: markup in a description's text is text, not formatting.
+    control_->setTextFormat(Qt::PlainText);
     control_->setWordWrap(true);
     control_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The 2 pixels the control is larger than its text go around it, one on each side.
@@ -690,11 +649,14 @@ void TxiStaticTextNode::Place(QWidget& parentWindow, const TRect& area, bool /*s
 void TxiStaticTextNode::ReadAttributes(const platform::XmlNode& element) {
     TxiBaseControlNode::ReadAttributes(element);
     text_ = element.text();
+    // Its pieces are each within the reader's limit, but together they are measured at every
+    // layout pass.
+    if (text_.size() > maxDescriptionText)
+        throw ExiParseError(xi::msgTextTooLong.arg(element.nodeName()).arg(maxDescriptionText));
     minWidth_ = ScaleX(element.GetIntAttr(u"minwidth", 0));
 }
 
-// ---- Text inputs
-// ----------------------------------------------------------------------------------
+// ---- Text inputs --------------------------------------------------------------------------------
 
 namespace {
 
@@ -739,12 +701,49 @@ void ApplyMask(QLineEdit& edit, const QString& mask) {
 
 } // namespace
 
-// ---- TxiInputNode
-// ---------------------------------------------------------------------------------
+// ---- TxiTextInputNode ---------------------------------------------------------------------------
 
-TxiInputNode::TxiInputNode(TxiBaseControlNode* parent) : TxiLabeledControlNode(parent) {
-    SetControlClass(&CreateControlOf<QLineEdit>);
+namespace {
+
+QString TextOf(const QLineEdit& edit) {
+    return edit.text();
 }
+
+QString TextOf(const QPlainTextEdit& memo) {
+    return memo.toPlainText();
+}
+
+void ShowText(QLineEdit& edit, const QString& text) {
+    edit.setText(text);
+}
+
+void ShowText(QPlainTextEdit& memo, const QString& text) {
+    memo.setPlainText(text);
+}
+
+} // namespace
+
+template <class W>
+TxiTextInputNode<W>::TxiTextInputNode(TxiBaseControlNode* parent) : TxiLabeledControlNode(parent) {
+    SetControlClass(&CreateControlOf<W>);
+}
+
+template <class W> void TxiTextInputNode<W>::HookControl() {
+    ConnectNodeHandler(ControlAs<W>(), &W::textChanged, [this] { DoModify(); });
+}
+
+template <class W> void TxiTextInputNode<W>::LoadFromStorage(IxiStorage& storage) {
+    ShowText(*ControlAs<W>(), storage.ReadString(Name(), Default()));
+}
+
+template <class W> void TxiTextInputNode<W>::SaveToStorage(IxiStorage& storage) {
+    storage.WriteString(Name(), TextOf(*ControlAs<W>()));
+}
+
+template class TxiTextInputNode<QLineEdit>;
+template class TxiTextInputNode<QPlainTextEdit>;
+
+// ---- TxiInputNode -------------------------------------------------------------------------------
 
 QVariant TxiInputNode::GetProperty(const QString& name) const {
     if (name == passwordProperty)
@@ -770,24 +769,7 @@ void TxiInputNode::AdjustControl(const TRect& /*area*/, bool /*stretchLast*/) {
         ShowAsPassword(*Edit(), true);
 }
 
-void TxiInputNode::HookControl() {
-    ConnectNodeHandler(Edit(), &QLineEdit::textChanged, [this] { DoModify(); });
-}
-
-void TxiInputNode::LoadFromStorage(IxiStorage& storage) {
-    Edit()->setText(storage.ReadString(Name(), Default()));
-}
-
-void TxiInputNode::SaveToStorage(IxiStorage& storage) {
-    storage.WriteString(Name(), Edit()->text());
-}
-
-// ---- TxiMaskedInputNode
-// ---------------------------------------------------------------------------
-
-TxiMaskedInputNode::TxiMaskedInputNode(TxiBaseControlNode* parent) : TxiLabeledControlNode(parent) {
-    SetControlClass(&CreateControlOf<QLineEdit>);
-}
+// ---- TxiMaskedInputNode -------------------------------------------------------------------------
 
 QVariant TxiMaskedInputNode::GetProperty(const QString& name) const {
     if (name == maskProperty)
@@ -811,24 +793,7 @@ void TxiMaskedInputNode::AdjustControl(const TRect& /*area*/, bool /*stretchLast
     ApplyMask(*Edit(), mask_);
 }
 
-void TxiMaskedInputNode::HookControl() {
-    ConnectNodeHandler(Edit(), &QLineEdit::textChanged, [this] { DoModify(); });
-}
-
-void TxiMaskedInputNode::LoadFromStorage(IxiStorage& storage) {
-    Edit()->setText(storage.ReadString(Name(), Default()));
-}
-
-void TxiMaskedInputNode::SaveToStorage(IxiStorage& storage) {
-    storage.WriteString(Name(), Edit()->text());
-}
-
-// ---- TxiMemoNode
-// ----------------------------------------------------------------------------------
-
-TxiMemoNode::TxiMemoNode(TxiBaseControlNode* parent) : TxiLabeledControlNode(parent) {
-    SetControlClass(&CreateControlOf<QPlainTextEdit>);
-}
+// ---- TxiMemoNode --------------------------------------------------------------------------------
 
 void TxiMemoNode::CreateControl() {
     TxiLabeledControlNode::CreateControl();
@@ -849,20 +814,7 @@ void TxiMemoNode::AdjustControl(const TRect& area, bool stretchLast) {
     memo.resize(memo.width(), stretchLast ? area.Bottom - memo.y() : memoHeight_);
 }
 
-void TxiMemoNode::HookControl() {
-    ConnectNodeHandler(Memo(), &QPlainTextEdit::textChanged, [this] { DoModify(); });
-}
-
-void TxiMemoNode::LoadFromStorage(IxiStorage& storage) {
-    Memo()->setPlainText(storage.ReadString(Name(), Default()));
-}
-
-void TxiMemoNode::SaveToStorage(IxiStorage& storage) {
-    storage.WriteString(Name(), Memo()->toPlainText());
-}
-
-// ---- TxiButtonNode
-// --------------------------------------------------------------------------------
+// ---- TxiButtonNode ------------------------------------------------------------------------------
 
 TxiButtonNode::TxiButtonNode(TxiBaseControlNode* parent) : TxiCaptionedControlNode(parent) {
     SetNeedsName(false);

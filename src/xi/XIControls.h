@@ -3,6 +3,7 @@
 #include "platform/widgets/OwnedWidget.h"
 #include "xi/XIBase.h"
 #include "xi/XIEvents.h"
+#include "xi/XILabelLayout.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -10,60 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QSize>
 #include <QString>
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <vector>
-
-// ---- Label alignment ----------------------------------------------------------------------
-
-// One left-labeled row as the label adjuster sees it: a label left of an input control,
-// and perhaps a second label right of it. The labeled control node provides it.
-class TxiLabelAlignedRow {
-public:
-    virtual QWidget* RowLabel() const = 0;      // the left label
-    virtual QWidget* RowControl() const = 0;    // the input control
-    virtual QWidget* RowRightLabel() const = 0; // the right label, or nullptr
-    virtual int RowMinWidth() const = 0;        // narrowest the control may become
-    virtual int RowRightEdge() const = 0;       // right edge of the area the row was placed in
-
-protected:
-    TxiLabelAlignedRow() = default;
-    // A row that goes away leaves the adjuster, which therefore never holds a freed row.
-    ~TxiLabelAlignedRow();
-};
-
-// Lines up the input controls of the left-labeled rows placed one after another in one
-// parent window during one layout pass: all of them start where the control of the row
-// with the widest label starts, each label staying right before its control.
-class TxiLabelAdjuster {
-public:
-    // Forgets every row; the layout pass does so at its start.
-    void ClearNodes();
-    // Adds a placed row; a row of another parent window starts a new group.
-    void RegisterNode(QWidget& parentWindow, TxiLabelAlignedRow& node);
-    // Moves the registered rows' controls to the common left edge. A row whose control
-    // would become narrower than its minimum moves right as a whole instead, when it
-    // stays within its area; otherwise it stays as it is.
-    void AlignNodes();
-    void RemoveNode(const TxiLabelAlignedRow& node);
-
-    const std::vector<TxiLabelAlignedRow*>& Nodes() const { return nodes_; }
-    QWidget* CurrentParent() const { return currentParent_; }
-
-private:
-    std::vector<TxiLabelAlignedRow*> nodes_;
-    // Guarded, so that a new window made where a freed one was is not taken for it.
-    QPointer<QWidget> currentParent_;
-};
-
-// The one label adjuster of the process.
-TxiLabelAdjuster& LabelAdjuster();
 
 // ---- Element registration ---------------------------------------------------------------------
 
@@ -73,20 +27,7 @@ TxiLabelAdjuster& LabelAdjuster();
 // nothing, so every host may call it before it reads a description.
 void RegisterStandardControls();
 
-// ---- Measuring helpers --------------------------------------------------------------------------
-
-// The size drawing text takes in the parent window's font, "&" being the access-key mark.
-// Without wrap the text is measured as it is (a line break starts a new line); with wrap it
-// is broken at word boundaries to fit within wrapWidth pixels.
-QSize MeasureText(const QWidget& parentWindow, const QString& text, int wrapWidth, bool wrap);
-
-// The room a check box or radio button needs beside its text: the style's indicator width,
-// the gap the style leaves between indicator and text, and HorzSpacing() / 2.
-int CheckMarkWidth();
-
-// Centres the label vertically on the control: label top := control top + (control height -
-// label height) / 2.
-void CenterLabel(QWidget& label, const QWidget& control);
+// ---- Placing helpers ---------------------------------------------------------------------------
 
 // Puts a control of a node into the window it is placed in, and shows it: a node may be
 // placed again in a window that is already on the screen.
@@ -222,8 +163,21 @@ private:
 
 // ---- Containers and decoration ----------------------------------------------------------------
 
+// What "groupbox", "group" and "columns" share: they may be nameless, their children are
+// built from their element's children, and their value is that of their whole subtree,
+// which they load and save themselves.
+template <class Base> class TxiContainerNode : public Base {
+public:
+    explicit TxiContainerNode(TxiBaseControlNode* parent);
+
+    void ReadAttributes(const platform::XmlNode& element) override;
+    void LoadFromStorage(IxiStorage& storage) override;
+    void SaveToStorage(IxiStorage& storage) override;
+    bool StoresSubtree() const override { return true; }
+};
+
 // "groupbox": a captioned frame around its children.
-class TxiGroupBoxNode : public TxiCaptionedControlNode {
+class TxiGroupBoxNode : public TxiContainerNode<TxiCaptionedControlNode> {
 public:
     explicit TxiGroupBoxNode(TxiBaseControlNode* parent);
     ~TxiGroupBoxNode() override;
@@ -235,17 +189,14 @@ public:
     void CreateControl() override;
     void DestroyControl() override;
     void Place(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor) override;
-    void ReadAttributes(const platform::XmlNode& element) override;
     void EnabledChanged() override;
-    void LoadFromStorage(IxiStorage& storage) override;
-    void SaveToStorage(IxiStorage& storage) override;
 
 private:
     platform::OwnedWidget<QGroupBox> control_;
 };
 
 // "group": a borderless panel around its children; also the item panel of the list kinds.
-class TxiControlGroupNode : public TxiPersistentControlNode {
+class TxiControlGroupNode : public TxiContainerNode<TxiPersistentControlNode> {
 public:
     explicit TxiControlGroupNode(TxiBaseControlNode* parent);
     ~TxiControlGroupNode() override;
@@ -255,24 +206,36 @@ public:
     void CreateControl() override;
     void DestroyControl() override;
     void Place(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor) override;
-    void ReadAttributes(const platform::XmlNode& element) override;
-    void LoadFromStorage(IxiStorage& storage) override;
-    void SaveToStorage(IxiStorage& storage) override;
 
 private:
     platform::OwnedWidget<QWidget> panel_;
 };
 
 // "columns": its children side by side in columns of equal width, placed directly in the
-// parent window; every column is placed twice so that all may stretch to one bottom.
-class TxiColumnsNode : public TxiPersistentControlNode {
+// parent window. Every column is placed twice: at its natural height, to find the common
+// bottom, and then down to it, so that each may stretch its last element to it.
+class TxiColumnsNode : public TxiContainerNode<TxiPersistentControlNode> {
 public:
-    explicit TxiColumnsNode(TxiBaseControlNode* parent);
+    using TxiContainerNode::TxiContainerNode;
 
     void Place(QWidget& parentWindow, const TRect& area, bool stretchLast, QPoint& cursor) override;
-    void ReadAttributes(const platform::XmlNode& element) override;
-    void LoadFromStorage(IxiStorage& storage) override;
-    void SaveToStorage(IxiStorage& storage) override;
+
+private:
+    // Where the columns were last placed at their natural height, and the bottom found.
+    struct NaturalPlace {
+        std::uint64_t pass = 0;
+        const QWidget* parentWindow = nullptr;
+        QPoint cursor;
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+
+    int NaturalBottom(QWidget& parentWindow, const TRect& area, const QPoint& cursor);
+    TRect ColumnArea(const TRect& area, const QPoint& cursor, std::size_t index, int bottom) const;
+
+    NaturalPlace naturalPlace_;
 };
 
 // "gap": vertical space, with a separator line through its middle when "line" is true.
@@ -319,10 +282,21 @@ private:
 
 // ---- Text inputs and button -------------------------------------------------------------------
 
-// "edit": one line of text, shown as "*" characters when "password" is true.
-class TxiInputNode : public TxiLabeledControlNode {
+// What the text kinds share: the value is the text of their control W, read and written
+// with ReadString / WriteString under Name, and every change of the text is a modification.
+template <class W> class TxiTextInputNode : public TxiLabeledControlNode {
 public:
-    explicit TxiInputNode(TxiBaseControlNode* parent);
+    explicit TxiTextInputNode(TxiBaseControlNode* parent);
+
+    void HookControl() override;
+    void LoadFromStorage(IxiStorage& storage) override;
+    void SaveToStorage(IxiStorage& storage) override;
+};
+
+// "edit": one line of text, shown as "*" characters when "password" is true.
+class TxiInputNode : public TxiTextInputNode<QLineEdit> {
+public:
+    using TxiTextInputNode::TxiTextInputNode;
 
     bool Password() const { return password_; }
     QLineEdit* Edit() const { return ControlAs<QLineEdit>(); }
@@ -333,9 +307,6 @@ public:
     void SetProperty(const QString& name, const QVariant& value) override;
     void ReadAttributes(const platform::XmlNode& element) override;
     void AdjustControl(const TRect& area, bool stretchLast) override;
-    void HookControl() override;
-    void LoadFromStorage(IxiStorage& storage) override;
-    void SaveToStorage(IxiStorage& storage) override;
 
 private:
     bool password_ = false;
@@ -343,9 +314,9 @@ private:
 
 // "maskedit": one line of text entered through an input mask in QLineEdit's notation. The
 // value is the text as QLineEdit::text() gives it.
-class TxiMaskedInputNode : public TxiLabeledControlNode {
+class TxiMaskedInputNode : public TxiTextInputNode<QLineEdit> {
 public:
-    explicit TxiMaskedInputNode(TxiBaseControlNode* parent);
+    using TxiTextInputNode::TxiTextInputNode;
 
     const QString& Mask() const { return mask_; }
     QLineEdit* Edit() const { return ControlAs<QLineEdit>(); }
@@ -356,9 +327,6 @@ public:
     void SetProperty(const QString& name, const QVariant& value) override;
     void ReadAttributes(const platform::XmlNode& element) override;
     void AdjustControl(const TRect& area, bool stretchLast) override;
-    void HookControl() override;
-    void LoadFromStorage(IxiStorage& storage) override;
-    void SaveToStorage(IxiStorage& storage) override;
 
 private:
     QString mask_;
@@ -366,9 +334,9 @@ private:
 
 // "memo": several lines of text with a vertical scroll bar, always labeled on top. It is
 // "height" high, or reaches the area's bottom when it is the stretching last element.
-class TxiMemoNode : public TxiLabeledControlNode {
+class TxiMemoNode : public TxiTextInputNode<QPlainTextEdit> {
 public:
-    explicit TxiMemoNode(TxiBaseControlNode* parent);
+    using TxiTextInputNode::TxiTextInputNode;
 
     int MemoHeight() const { return memoHeight_; }
     QPlainTextEdit* Memo() const { return ControlAs<QPlainTextEdit>(); }
@@ -376,9 +344,6 @@ public:
     void CreateControl() override;
     void ReadAttributes(const platform::XmlNode& element) override;
     void AdjustControl(const TRect& area, bool stretchLast) override;
-    void HookControl() override;
-    void LoadFromStorage(IxiStorage& storage) override;
-    void SaveToStorage(IxiStorage& storage) override;
 
 private:
     int memoHeight_ = 0;

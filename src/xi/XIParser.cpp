@@ -38,6 +38,48 @@ std::unique_ptr<platform::XmlDocument> LoadDocument(TxiSourceType sourceType,
     return nullptr;
 }
 
+// Refuses a description beyond the limits, at the first element that passes one. The walk
+// keeps its own stack: the XML reader takes documents nested far deeper than a call stack.
+void CheckLimits(const platform::XmlNode& documentElement) {
+    struct Pending {
+        const platform::XmlNode* node;
+        int depth;
+    };
+    std::vector<Pending> pending{{&documentElement, 0}};
+    int elements = 0;
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (depth > 0 && ++elements > maxDescriptionElements)
+            throw ExiParseError(xi::msgTooManyElements.toString().arg(maxDescriptionElements),
+                                node->line(), node->column());
+        if (depth > maxDescriptionDepth)
+            throw ExiParseError(xi::msgNestedTooDeep.toString().arg(maxDescriptionDepth),
+                                node->line(), node->column());
+        for (const auto& attribute : node->attributes()) {
+            if (attribute.value.size() > maxDescriptionText)
+                throw ExiParseError(xi::msgAttributeTooLong.arg(attribute.name, node->nodeName())
+                                        .arg(maxDescriptionText),
+                                    node->line(), node->column());
+        }
+        // Pushed last to first, so that the first offending element in document order is named.
+        const auto& children = node->childNodes();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if ((*child)->isElement())
+                pending.push_back({child->get(), depth + 1});
+        }
+    }
+}
+
+// The design resolution named by the attribute, 96 when absent.
+int DesignDpi(const platform::XmlNode& element, const QString& attribute) {
+    const int dpi = element.GetIntAttr(attribute, defaultDesignDpi);
+    if (dpi < 1)
+        throw ExiParseError(xi::msgDesignDpiBelowOne.arg(attribute).arg(dpi), element.line(),
+                            element.column());
+    return dpi;
+}
+
 // Reads the node's attributes; a parse error raised without a place of its own gets the
 // element's, so that its author can find it.
 void ReadAttributesAt(TxiBaseControlNode& node, const platform::XmlNode& element) {
@@ -71,8 +113,8 @@ std::unique_ptr<TxiRootControlNode> ParseInterface(TxiSourceType sourceType,
     const platform::XmlNode* element = document ? document->DocumentElement() : nullptr;
     if (!element)
         throw ExiParseError(xi::msgRootNotFound.toString());
-    SetDesignDpi(element->GetIntAttr(u"dpix", defaultDesignDpi),
-                 element->GetIntAttr(u"dpiy", defaultDesignDpi));
+    CheckLimits(*element);
+    SetDesignDpi(DesignDpi(*element, u"dpix"_s), DesignDpi(*element, u"dpiy"_s));
     BuildChildren(*element, *root);
     return root;
 }

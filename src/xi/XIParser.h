@@ -25,12 +25,19 @@ template <class TNode> void RegisterElement(const QString& elementName) {
 // The node class of the first registration of the name, or nullptr.
 TxiBaseControlNodeClass FindElementClass(QStringView elementName);
 
+// The most a description may hold. A settings dialog needs a small part of each; beyond
+// them building, laying out and showing the controls would take more memory and time than
+// any dialog may, so such a description is refused before any node is made.
+inline constexpr int maxDescriptionElements = 10000; // elements below the document element
+inline constexpr int maxDescriptionDepth = 64;       // their nesting, the root's children at 1
+inline constexpr int maxDescriptionText = 65536;     // characters of one attribute or text
+
 // Reads a description into a new tree: every node has read its attributes and created its
 // controls, none is placed yet. Scales every size read from then on from the document
 // element's "dpix" and "dpiy" (96 when absent) to the screen.
-// Throws ExiParseError ("Root not found.", unknown elements, missing names; placed at the
-// element), platform::EXmlError from the XML reader, and platform::EZeroDivide for a zero
-// "dpix" or "dpiy". Nothing is returned on failure.
+// Throws ExiParseError ("Root not found.", unknown elements, missing names, a "dpix" or
+// "dpiy" below 1, a description beyond the limits above; placed at the element) and
+// platform::EXmlError from the XML reader. Nothing is returned on failure.
 std::unique_ptr<TxiRootControlNode> ParseInterface(TxiSourceType sourceType, const QString& source);
 
 // Creates the nodes for the children of element under node, in document order; comments

@@ -607,9 +607,13 @@ void WalkPersistentNodes(TxiBaseControlNode& node,
                          void (TxiPersistentControlNode::*operation)(IxiStorage&),
                          IxiStorage& storage) {
     for (const auto& child : node.Children()) {
-        if (auto* persistent = dynamic_cast<TxiPersistentControlNode*>(child.get()))
+        auto* persistent = dynamic_cast<TxiPersistentControlNode*>(child.get());
+        if (persistent)
             (persistent->*operation)(storage);
-        WalkPersistentNodes(*child, operation, storage);
+        // A container has just taken its subtree in; a second visit would double the work
+        // at every level of nesting.
+        if (!persistent || !persistent->StoresSubtree())
+            WalkPersistentNodes(*child, operation, storage);
     }
 }
 

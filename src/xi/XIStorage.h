@@ -194,6 +194,7 @@ private:
 class TxiBaseControlNode;
 
 // Loads (saves) every persistent node below node, not node itself, from (to) one storage:
-// depth first, in document order, each node before its children.
+// depth first, in document order, each node before its children. A node that stores its
+// subtree itself (a container) is not walked below, so every value is taken once.
 void LoadTree(TxiBaseControlNode& node, IxiStorage& storage);
 void SaveTree(TxiBaseControlNode& node, IxiStorage& storage);

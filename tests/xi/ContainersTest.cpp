@@ -2,11 +2,14 @@
 #include "XiTestNodes.h"
 #include "platform/base/XmlDocument.h"
 #include "xi/XIConstruct.h"
+#include "xi/XIParser.h"
 #include "xi/XIStorage.h"
 #include "xi/XITools.h"
 
 #include <QFont>
+#include <QLabel>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace Qt::StringLiterals;
 using namespace xitest;
@@ -233,7 +236,89 @@ TEST_F(ContainersTest, LeftLabeledRowsInsideGroupColumnsAlignPerGroup) {
     EXPECT_EQ(controlLeft(u"b2"_s), labelWidth(u"Bb"_s) + 5);
 }
 
+TEST_F(ContainersTest, NestedColumnsPlaceEveryElementTwiceDownToTheirOwnBottom) {
+    TestInterface ui(u"<columns><box name=\"a\" height=\"20\"/>"
+                     u"<columns><box name=\"b\" height=\"50\"/><box name=\"c\" height=\"30\"/>"
+                     u"</columns></columns>"_s);
+    QPoint cursor(10, 20);
+    ui.Child<TxiColumnsNode>(0).Place(ui.Window(), {10, 20, 410, 500}, false, cursor);
+    // The outer columns are (400 - 8) / 2 = 196 wide; the inner ones share the right one.
+    const int innerLeft = 10 + 196 + 8;
+    const int innerWidth = (410 - innerLeft - 8) / 2;
+    const struct {
+        const char* name;
+        TRect area;
+    } lastPlaces[] = {{"a", {10, 20, 206, 70}},
+                      {"b", {innerLeft, 20, innerLeft + innerWidth, 70}},
+                      {"c", {innerLeft + innerWidth + 8, 20, 410, 70}}};
+    for (const auto& expected : lastPlaces) {
+        SCOPED_TRACE(expected.name);
+        const auto& calls = BoxNode(ui, QString::fromLatin1(expected.name)).placeCalls;
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].area, expected.area);
+        EXPECT_EQ(calls[1].cursor, QPoint(expected.area.Left, 20));
+        EXPECT_TRUE(calls[1].stretchLast);
+    }
+    EXPECT_EQ(cursor, QPoint(10, 70));
+}
+
+TEST_F(ContainersTest, DeeplyNestedColumnsStillPlaceEveryElementTwice) {
+    constexpr int depth = 24;
+    QString body = u"<box name=\"deep\"/>"_s;
+    for (int level = 0; level < depth; ++level)
+        body = (level % 2 ? u"<columns><group>"_s : u"<columns>"_s) + body +
+               (level % 2 ? u"</group></columns>"_s : u"</columns>"_s);
+    TestInterface ui(body);
+    ui.LayOut(400, 300);
+    const auto& calls = BoxNode(ui, u"deep"_s).placeCalls;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].area, (TRect{0, 0, 400, 20}));
+    EXPECT_EQ(EdgesOf(*BoxNode(ui, u"deep"_s).control()), (TRect{0, 0, 50, 20}));
+}
+
 // ---- Loading and saving through containers -----------------------------------------------------
+
+TEST_F(ContainersTest, NestedContainersLoadAndSaveEveryValueOnce) {
+    const struct {
+        const char* label;
+        QString body;
+        std::map<QString, int> once; // every named value
+    } nests[] = {
+        {"groups",
+         u"<group><group><group><testedit name=\"a\"/></group>"
+         u"<testedit name=\"b\"/></group></group>"_s,
+         {{u"a"_s, 1}, {u"b"_s, 1}}},
+        {"group boxes",
+         u"<groupbox><groupbox><testedit name=\"a\"/></groupbox>"
+         u"<groupbox><testedit name=\"b\"/></groupbox></groupbox>"_s,
+         {{u"a"_s, 1}, {u"b"_s, 1}}},
+        {"columns",
+         u"<columns><columns><testedit name=\"a\"/>"
+         u"<columns><testedit name=\"b\"/></columns></columns></columns>"_s,
+         {{u"a"_s, 1}, {u"b"_s, 1}}},
+        {"a check box and an item panel inside containers",
+         u"<groupbox><columns><checkbox name=\"c\"><group><testedit name=\"a\"/></group>"
+         u"</checkbox><radiogroup name=\"r\"><item caption=\"x\"><group>"
+         u"<testedit name=\"b\"/></group></item></radiogroup></columns></groupbox>"_s,
+         {{u"a"_s, 1}, {u"b"_s, 1}, {u"c"_s, 1}, {u"r"_s, 1}}},
+    };
+    for (const auto& nest : nests) {
+        SCOPED_TRACE(nest.label);
+        TestInterface ui(nest.body);
+        CountingStorage stored;
+        stored.WriteString(u"a"_s, u"value of a"_s);
+        stored.WriteString(u"b"_s, u"value of b"_s);
+
+        LoadTree(ui.Root(), stored);
+        CountingStorage saved;
+        SaveTree(ui.Root(), saved);
+
+        EXPECT_EQ(stored.reads, nest.once);
+        EXPECT_EQ(saved.writes, nest.once);
+        EXPECT_EQ(saved.ReadString(u"a"_s, {}), u"value of a"_s);
+        EXPECT_EQ(saved.ReadString(u"b"_s, {}), u"value of b"_s);
+    }
+}
 
 TEST_F(ContainersTest, ContainersLoadAndSaveEveryValueBelowThem) {
     TestInterface ui(u"<groupbox><testedit name=\"a\"/></groupbox>"
@@ -339,6 +424,35 @@ TEST_F(ContainersTest, ATextShowsItsAccessKeyMarksAsItWasMeasured) {
     QPoint cursor(0, 0);
     node.Place(ui.Window(), {0, 0, 400, 400}, false, cursor);
     EXPECT_EQ(node.Control()->text(), u"Hint: Tom & Jerry"_s);
+}
+
+TEST_F(ContainersTest, ATextShowsMarkupAsTheTextItWasMeasuredAs) {
+    TestInterface ui(
+        u"<text>&lt;h1&gt;Title&lt;/h1&gt; with &lt;b&gt;bold&lt;/b&gt; words</text>"_s);
+    auto& node = ui.Child<TxiStaticTextNode>(0);
+    QPoint cursor(0, 0);
+    node.Place(ui.Window(), {0, 0, 400, 400}, false, cursor);
+    const QLabel& control = *node.Control();
+    EXPECT_EQ(control.textFormat(), Qt::PlainText);
+    EXPECT_EQ(control.text(), u"<h1>Title</h1> with <b>bold</b> words"_s);
+    // Drawn as markup, the heading would need more room than the text was given.
+    EXPECT_LE(control.heightForWidth(control.width()), control.height());
+}
+
+TEST_F(ContainersTest, ATextLongerThanTheDescriptionLimitIsRefusedAtItsElement) {
+    const QString piece(maxDescriptionText / 2, u'x');
+    // Each piece is within the limit, but not the text they make together.
+    try {
+        TestInterface ui(u"<group>\n <text>"_s + piece + u"<!-- -->"_s + piece +
+                         u"<b/>yy</text></group>"_s);
+        FAIL() << "the text was taken";
+    } catch (const ExiParseError& error) {
+        EXPECT_EQ(error.message(),
+                  u"The text of element <text> is longer than 65536 characters."_s);
+        EXPECT_EQ(QPoint(error.line(), error.column()), QPoint(2, 2));
+    }
+    TestInterface atTheLimit(u"<text>"_s + piece + piece + u"</text>"_s);
+    EXPECT_EQ(atTheLimit.Child<TxiStaticTextNode>(0).Text().size(), maxDescriptionText);
 }
 
 struct TextShortfallCase {

@@ -6,6 +6,7 @@
 #include "xi/XITools.h"
 
 #include <QFont>
+#include <QLabel>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -294,6 +295,23 @@ TEST_F(LabeledControlTest, ControlKeepsTheHeightItsClassGivesIt) {
     node.Place(ui.Window(), {0, 0, 200, 500}, false, cursor);
     EXPECT_EQ(node.Control()->height(), node.Control()->sizeHint().height());
     EXPECT_EQ(node.AdjustCalls, 1);
+}
+
+TEST_F(LabeledControlTest, ShowsMarkupInItsCaptionAsTheTextItWasMeasuredAs) {
+    TestInterface ui(
+        u"<testedit name=\"v\" labelpos=\"around\" caption=\""
+        u"&lt;h1&gt;Big&lt;/h1&gt; &lt;b&gt;bold&lt;/b&gt;|&lt;h2&gt;s&lt;/h2&gt;\"/>"_s);
+    auto& node = ui.Node<TestEditNode>(u"v"_s);
+    QPoint cursor(0, 0);
+    node.Place(ui.Window(), {0, 0, 600, 500}, false, cursor);
+    for (const QLabel* label : {node.Label(), node.RightLabel()}) {
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        // Drawn as markup, the heading would need more room than the label was given.
+        EXPECT_LE(label->sizeHint().width(), label->width());
+        EXPECT_LE(label->sizeHint().height(), label->height());
+    }
 }
 
 TEST_F(LabeledControlTest, PlacingAgainRecomputesEverythingForTheNewArea) {

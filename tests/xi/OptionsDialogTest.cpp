@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +133,16 @@ TEST_F(OptionsDialogTest, OkWithoutEditingWritesAllThreeValues) {
     EXPECT_EQ(*storage.Stored(u"LoadLastFile"_s), xi::StorageValue(true));
     EXPECT_EQ(*storage.Stored(u"CompilerPath"_s), xi::StorageValue(QString()));
     EXPECT_EQ(*storage.Stored(u"RunnerPath"_s), xi::StorageValue(QString()));
+}
+
+TEST_F(OptionsDialogTest, ReadsAndWritesEachValueOnce) {
+    CountingStorage storage;
+    const auto driver = WhenModalShown<TfrmOptions>([](TfrmOptions& form) { form.btnOK->click(); });
+    EXPECT_TRUE(ShowSettings(&storage));
+    const std::map<QString, int> once{
+        {u"LoadLastFile"_s, 1}, {u"CompilerPath"_s, 1}, {u"RunnerPath"_s, 1}};
+    EXPECT_EQ(storage.reads, once);
+    EXPECT_EQ(storage.writes, once);
 }
 
 TEST_F(OptionsDialogTest, OkStoresWhatTheUserChanged) {

@@ -1,5 +1,4 @@
 #include "XiTestNodes.h"
-#include "platform/base/Arithmetic.h"
 #include "platform/base/Cp1251Codec.h"
 #include "platform/base/XmlDocument.h"
 #include "xi/XIParser.h"
@@ -43,6 +42,21 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& failure, std::ostream* out) {
     *out << failure.label;
+}
+
+// count elements, each on a line of its own below "<root>".
+QString ManyElements(int count) {
+    return u"<root>\n"_s + u"<plain/>\n"_s.repeated(count) + u"</root>"_s;
+}
+
+// Elements nested depth levels below "<root>", each on a line of its own.
+QString NestedElements(int depth) {
+    return u"<root>"_s + u"\n<plain>"_s.repeated(depth) + u"</plain>"_s.repeated(depth) +
+           u"</root>"_s;
+}
+
+QString AttributeOfLength(qsizetype length) {
+    return u"<root>\n<plain name=\""_s + QString(length, u'n') + u"\"/></root>"_s;
 }
 
 class ParserFailureTest : public ParserTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -93,6 +107,28 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Events: procedure name not found!"_s, 2, 2},
         FailureCase{"letters in dpix", TxiSourceType::stRawXML, u"<root dpix=\"abc\"/>"_s,
                     Raises::XmlError, QString(), 1, 1},
+        FailureCase{"negative dpix", TxiSourceType::stRawXML,
+                    u"<!-- design -->\n  <root dpix=\"-96\"/>"_s, Raises::ParseError,
+                    u"Attribute \"dpix\" of the document element has the value \"-96\", which is "
+                    u"not a number of dots per inch of 1 or more."_s,
+                    2, 3},
+        FailureCase{"zero dpiy", TxiSourceType::stRawXML, u"<root dpiy=\"0\"/>"_s,
+                    Raises::ParseError,
+                    u"Attribute \"dpiy\" of the document element has the value \"0\", which is "
+                    u"not a number of dots per inch of 1 or more."_s,
+                    1, 1},
+        FailureCase{"more elements than the limit", TxiSourceType::stRawXML,
+                    ManyElements(maxDescriptionElements + 1), Raises::ParseError,
+                    u"The description holds more than 10000 elements."_s,
+                    maxDescriptionElements + 2, 1},
+        FailureCase{"elements nested deeper than the limit", TxiSourceType::stRawXML,
+                    NestedElements(maxDescriptionDepth + 1), Raises::ParseError,
+                    u"The description nests elements more than 64 levels deep."_s,
+                    maxDescriptionDepth + 2, 1},
+        FailureCase{"an attribute longer than the limit", TxiSourceType::stRawXML,
+                    AttributeOfLength(maxDescriptionText + 1), Raises::ParseError,
+                    u"Attribute \"name\" of element <plain> is longer than 65536 characters."_s, 2,
+                    1},
         FailureCase{"letters in an integer attribute", TxiSourceType::stRawXML,
                     u"<root>\n  <box name=\"a\" width=\"wide\"/>\n</root>"_s, Raises::XmlError,
                     QString(), 2, 3},
@@ -247,19 +283,24 @@ INSTANTIATE_TEST_SUITE_P(
                                     200, 50},
                       DesignDpiCase{"one given", u"<root dpiy=\"120\"/>"_s, 96, 120, 100, 80}));
 
-TEST_F(ParserTest, RefusesAZeroResolutionWithoutChangingTheScale) {
+TEST_F(ParserTest, RefusesAResolutionBelowOneWithoutChangingTheScale) {
     Parse(u"<root dpix=\"48\"/>"_s);
 
-    for (const QString& root : {u"<root dpix=\"0\"/>"_s, u"<root dpiy=\"0\"/>"_s}) {
-        try {
-            Parse(root);
-            ADD_FAILURE() << "no error for " << root.toStdString();
-        } catch (const platform::EZeroDivide& error) {
-            EXPECT_EQ(error.message(), u"Division by zero"_s);
-        }
+    for (const QString& root : {u"<root dpix=\"0\"/>"_s, u"<root dpiy=\"0\"/>"_s,
+                                u"<root dpix=\"-1\"/>"_s, u"<root dpiy=\"-2147483648\"/>"_s}) {
+        EXPECT_THROW(Parse(root), ExiParseError) << root.toStdString();
         EXPECT_EQ(DesignDpiX(), 48);
         EXPECT_EQ(ScaleX(100), 200);
     }
+}
+
+TEST_F(ParserTest, TakesADescriptionAtEveryLimit) {
+    EXPECT_EQ(Parse(ManyElements(maxDescriptionElements))->Children().size(),
+              std::size_t{maxDescriptionElements});
+    EXPECT_EQ(NodesOf(*Parse(NestedElements(maxDescriptionDepth))).size(),
+              std::size_t{maxDescriptionDepth});
+    EXPECT_EQ(Parse(AttributeOfLength(maxDescriptionText))->Children().at(0)->Name().size(),
+              maxDescriptionText);
 }
 
 } // namespace

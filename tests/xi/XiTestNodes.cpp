@@ -45,6 +45,11 @@ ScopedScreen::~ScopedScreen() {
     SetDesignDpi(96, 96);
 }
 
+CountingStorage::CountingStorage() {
+    OnBeforeRead = [this](TxiMemoryStorage&, const QString& key) { ++reads[key]; };
+    OnAfterWrite = [this](TxiMemoryStorage&, const QString& key) { ++writes[key]; };
+}
+
 std::vector<TxiBaseControlNode*> NodesOf(TxiBaseControlNode& root) {
     std::vector<TxiBaseControlNode*> nodes;
     CollectNodes(root, nodes);

@@ -6,6 +6,7 @@
 #include "platform/widgets/OwnedWidget.h"
 #include "platform/widgets/ScreenMetrics.h"
 #include "xi/XIBase.h"
+#include "xi/XIStorage.h"
 
 #include <QWidget>
 #include <map>
@@ -41,6 +42,15 @@ public:
 
 private:
     std::optional<platform::ScreenDpiOverride> override_;
+};
+
+// A memory storage that counts the reads and the writes of every key.
+class CountingStorage : public TxiMemoryStorage {
+public:
+    CountingStorage();
+
+    std::map<QString, int> reads;
+    std::map<QString, int> writes;
 };
 
 // How one Place call went.

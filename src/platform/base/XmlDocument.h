@@ -43,6 +43,13 @@ public:
     int column() const { return column_; }
     bool isElement() const { return kind_ == Kind::Element; }
 
+    struct Attribute {
+        QString name;
+        QString value;
+    };
+    // An element's attributes in document order; none for texts and comments.
+    const std::vector<Attribute>& attributes() const { return attributes_; }
+
     const std::vector<std::unique_ptr<XmlNode>>& childNodes() const { return children_; }
     std::size_t childCount() const { return children_.size(); }
     const XmlNode& child(std::size_t index) const;
@@ -66,10 +73,6 @@ private:
     friend class XmlTreeBuilder;
 
     enum class Kind { Element, Text, Comment };
-    struct Attribute {
-        QString name;
-        QString value;
-    };
 
     XmlNode(Kind kind, QString name, int line, int column);
 

@@ -3,8 +3,12 @@
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+FUZZ_DIR := build/fuzz
+# How long `make fuzz` runs each harness; FUZZ_HARNESSES picks some (all when empty).
+FUZZ_SECONDS ?= 60
+FUZZ_HARNESSES ?=
 
-.PHONY: run test deps build-release build-test bench preview clean
+.PHONY: run test deps build-release build-test bench preview fuzz clean
 
 run: build-release
 	./$(RELEASE_DIR)/src/lorvane
@@ -35,6 +39,14 @@ bench: build-release
 preview: build-release
 	cmake --build $(RELEASE_DIR) --target xipreview -j $(JOBS)
 	./$(RELEASE_DIR)/tools/xipreview/xipreview tools/xipreview/samples/all-kinds.xml
+
+# Builds the libFuzzer harnesses of tests/fuzz with clang and runs each for FUZZ_SECONDS.
+fuzz: deps
+	@bash scripts/install-deps.sh --fuzz
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DLORVANE_FUZZ=ON -DLORVANE_BUILD_TESTS=OFF -DLORVANE_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_DIR) --target fuzz_harnesses -j $(JOBS)
+	bash scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_HARNESSES)
 
 clean:
 	rm -rf build

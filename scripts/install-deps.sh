@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the running editor need,
-# but only those that are missing, so a second run costs nothing.
+# Installs the Debian packages the build, the tests and the running editor need, or with
+# --fuzz those the fuzzing build adds (clang and its libFuzzer runtime), but only those
+# that are missing, so a second run costs nothing.
 set -euo pipefail
 
-packages=(
+build_packages=(
   cmake g++ make
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation
 )
+fuzz_packages=(clang-14 libclang-rt-14-dev)
+
+case "${1:-}" in
+  "") packages=("${build_packages[@]}") ;;
+  --fuzz) packages=("${fuzz_packages[@]}") ;;
+  *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -144,13 +144,18 @@ void QspLexer::setEditor(QsciScintilla* newEditor) {
     setDefaultFont(newEditor->font());
 }
 
-void QspLexer::handleModified(int position, int modificationType, const char*, int,
-                              int linesAdded) {
-    if (!(modificationType &
-          (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
+// The lines an edit touched run from the one holding its position to the one where the
+// inserted text now ends. linesAdded cannot tell that: inserted text that starts with LF
+// right after a CR (or ends with CR right before an LF) merges into one break with it, so
+// the editor reports one line fewer than the text holds.
+void QspLexer::handleModified(int position, int modificationType, const char*, int length, int) {
+    const bool inserted = modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT;
+    if (!inserted && !(modificationType & QsciScintillaBase::SC_MOD_DELETETEXT))
         return;
     const int first = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
-    forgetLines(first, first + std::max(linesAdded, 0));
+    const int last =
+        inserted ? int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, position + length)) : first;
+    forgetLines(first, last);
 }
 
 void QspLexer::forgetLines(int first, int last) {

@@ -220,6 +220,57 @@ const RestyleCase kRestyleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, QspLexerRestyle, ::testing::ValuesIn(kRestyleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The styles of bytes styled whole in a fresh editor: the reference for edits whose text
+// holds CR, which expectedStyles does not split at.
+std::vector<int> stylesOfWholeText(const QByteArray& text) {
+    ColouredEditor fresh;
+    fresh.widget.SendScintilla(Sci::SCI_SETTEXT, text.constData());
+    fresh.styleToEnd();
+    return fresh.styles();
+}
+
+struct BreakEditCase {
+    const char* name;
+    QByteArray text;
+    int position;
+    QByteArray inserted; // removed instead when empty
+    int removed;
+};
+
+void PrintTo(const BreakEditCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class QspLexerBreakEdits : public ::testing::TestWithParam<BreakEditCase> {};
+
+// A CR and an LF that an edit brings together make one line break, so the editor reports
+// one line fewer than the edit's text holds; the lines after it must not keep the styles
+// of the lines that were there before.
+TEST_P(QspLexerBreakEdits, RestyleEveryLineTheEditTouched) {
+    const BreakEditCase& edit = GetParam();
+    ColouredEditor editor;
+    editor.widget.SendScintilla(Sci::SCI_SETTEXT, edit.text.constData());
+    editor.styleToEnd();
+    if (edit.inserted.isEmpty())
+        editor.send(Sci::SCI_DELETERANGE, edit.position, edit.removed);
+    else
+        editor.widget.SendScintilla(Sci::SCI_INSERTTEXT, uintptr_t(edit.position),
+                                    edit.inserted.constData());
+    editor.styleToEnd();
+    const int length = editor.widget.length();
+    EXPECT_EQ(editor.styles(), stylesOfWholeText(editor.widget.bytes(0, length).left(length)));
+}
+
+const BreakEditCase kBreakEditCases[] = {
+    {"LfInsertedRightAfterCr", "\r x", 1, "\nif a goto", 0},
+    {"CrInsertedRightBeforeLf", "a\n\nif b", 1, "\r\r", 0},
+    {"TextInsertedBetweenCrAndLf", "a\r\nif b", 2, "x\n", 0},
+    {"DeletionJoiningCrAndLf", "\r'\nif a\nif b", 1, "", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, QspLexerBreakEdits, ::testing::ValuesIn(kBreakEditCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 QColor fromScintilla(long bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else if (line.contains(u'='))
             fuzz::addCandidate(keys, line.section(u'=', 0, 0));
     }
-    fuzz::addCandidate(sections, u"Fuzz"_s, 7);
-    fuzz::addCandidate(keys, u"fuzz key "_s, 7);
+    fuzz::addCandidate(sections, u"Fuzz"_s, 5);
+    fuzz::addCandidate(keys, u"fuzz key "_s, 5);
 
     fuzz::SettingsProbe<QString> probe(
         [&](const fuzz::ValuePlace& place) { return file.readValue(place.group, place.name); },

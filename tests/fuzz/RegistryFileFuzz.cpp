@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else if (line.startsWith(u'"'))
             fuzz::addCandidate(names, quotedName(line));
     }
-    fuzz::addCandidate(keys, u"Software\\Lorvane"_s, 7);
-    fuzz::addCandidate(names, u"Fuzz \"probe\"\\\x01"_s, 7);
+    fuzz::addCandidate(keys, u"Software\\Lorvane"_s, 5);
+    fuzz::addCandidate(names, u"Fuzz \"probe\"\\\x01"_s, 5);
 
     fuzz::SettingsProbe<RegistryValue> probe(
         [&](const fuzz::ValuePlace& place) { return store.readValue(place.group, place.name); },

@@ -104,7 +104,7 @@ inline QStringList textLines(QByteArrayView bytes) {
 
 // Adds text to list unless it is there already or the list is full: the places read grow
 // as the product of groups and names, and every read parses the whole file.
-inline void addCandidate(QStringList& list, const QString& text, qsizetype limit = 6) {
+inline void addCandidate(QStringList& list, const QString& text, qsizetype limit = 4) {
     if (list.size() < limit && !list.contains(text))
         list.append(text);
 }

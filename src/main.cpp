@@ -1,16 +1,46 @@
+#include "editor/lvCommandLine.h"
 #include "editor/lvMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments << QString::fromLocal8Bit(argv[index]);
+    return arguments;
+}
+
+int reply(const editor::CommandLine::Reply& reply) {
+    std::FILE* stream = reply.exitCode == 0 ? stdout : stderr;
+    std::fputs(reply.text.toLocal8Bit().constData(), stream);
+    return reply.exitCode;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Help and version are answered before the toolkit starts, so that they need no display.
+    const editor::CommandLine commandLine =
+        editor::parseCommandLine(argumentsOf(argc, argv), QDir::currentPath());
+    if (commandLine.reply)
+        return reply(*commandLine.reply);
+
+    // The command line is ours alone: the toolkit sees only the program name.
+    int toolkitArgc = 1;
+    QApplication app(toolkitArgc, argv);
     QApplication::setApplicationName(u"Lorvane"_s);
     QApplication::setApplicationDisplayName(u"Lorvane"_s);
+    // Ties the windows to the installed desktop entry, whose icon the desktop shows for them.
+    QGuiApplication::setDesktopFileName(u"lorvane"_s);
 
     // The buttons of message boxes and the file dialogs are Qt's; they speak the desktop's
     // language, as the system's own boxes would.
@@ -20,6 +50,7 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
 
     TMainForm window;
+    window.SetStartFile(commandLine.file);
     window.show();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "editor/lvResources.h"
 #include "editor/lvScaling.h"
+#include "editor/lvVersion.h"
 #include "platform/widgets/ScreenMetrics.h"
 
 #include <QFrame>
@@ -53,7 +54,7 @@ void addPicture(QWidget* panel) {
     picture->setObjectName(u"ProgramIcon"_s);
     picture->setGeometry(scaled(QRect(8, 8, 128, 128)));
     picture->setScaledContents(true);
-    picture->setPixmap(QPixmap(u":/icons/lorvane.png"_s));
+    picture->setPixmap(editor::programIcon().pixmap(picture->size()));
 }
 
 QWidget* addPanel(QDialog* box) {
@@ -63,7 +64,7 @@ QWidget* addPanel(QDialog* box) {
     addPicture(panel);
     addProductName(panel);
     addLabel(panel, u"Description"_s, u"Редактор разработчика для QSP"_s, {159, 33});
-    addLabel(panel, u"Version"_s, u"Версия 0.2"_s, {159, 66});
+    addLabel(panel, u"Version"_s, u"Версия "_s + editor::programVersion(), {159, 66});
     addLabel(panel, u"Author"_s, u"Автор: команда Lorvane"_s, {159, 85});
     addLabel(panel, u"Contact"_s, u"Связь: страница проекта Lorvane"_s, {159, 104});
     return panel;

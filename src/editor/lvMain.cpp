@@ -91,7 +91,7 @@ TMainForm::TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs, IxiStoragePt
     editor::registerResources();
     if (!FDialogs)
         FDialogs = std::make_shared<editor::QtUserDialogs>(this);
-    setWindowIcon(QIcon(u":/icons/lorvane.png"_s));
+    setWindowIcon(editor::programIcon());
     createActions();
     createMenus();
     createToolBar();
@@ -562,6 +562,10 @@ void TMainForm::edCodeChange() {
 // ---- Window events ------------------------------------------------------------------------
 
 void TMainForm::FormShow() {
+    if (!FStartFile.isEmpty()) {
+        openStartFile();
+        return;
+    }
     if (!FStorage->ReadBool(u"LoadLastFile"_s, true)) {
         acFileNewExecute();
         return;
@@ -573,6 +577,13 @@ void TMainForm::FormShow() {
     }
     SetFileName(lastFileName);
     LoadDocument();
+}
+
+// The template comes first, so that a file that cannot be read is reported as a failed Open is
+// and leaves a new document behind.
+void TMainForm::openStartFile() {
+    acFileNewExecute();
+    acFileOpenAccept(FStartFile);
 }
 
 bool TMainForm::FormCloseQuery() {

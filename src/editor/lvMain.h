@@ -46,6 +46,8 @@ public:
     // save it, or it was saved.
     bool QuerySaveChanges();
     void UpdateEditActions();
+    // A file to open when the window is first shown, instead of the remembered last file.
+    void SetStartFile(const QString& path) { FStartFile = path; }
 
     // Reads the file FFileName into the editor; throws when it cannot be read.
     void LoadDocument();
@@ -94,6 +96,7 @@ private:
 
     void InitEditor();
     void FormShow();
+    void openStartFile();
     bool FormCloseQuery();
     void edCodeChange();
     void LocUpdateTimerTimer();
@@ -115,6 +118,7 @@ private:
 
     std::shared_ptr<editor::IUserDialogs> FDialogs;
     QString FFileName;
+    QString FStartFile;
     bool FModified = false;
     IxiStoragePtr FStorage;
     bool FShown = false;

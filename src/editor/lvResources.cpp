@@ -1,6 +1,9 @@
 #include "editor/lvResources.h"
 
+#include <QDir>
 #include <QtGlobal>
+
+using namespace Qt::StringLiterals;
 
 // Q_INIT_RESOURCE declares a function of the global namespace, so it cannot be used inside one.
 static void initLorvaneResources() {
@@ -13,6 +16,15 @@ namespace editor {
 void registerResources() {
     static const bool registered = (initLorvaneResources(), true);
     Q_UNUSED(registered);
+}
+
+QIcon programIcon() {
+    registerResources();
+    QIcon ownCopy;
+    const QDir sizes(u":/icons/program"_s);
+    for (const QString& size : sizes.entryList(QDir::Files))
+        ownCopy.addFile(sizes.filePath(size));
+    return QIcon::fromTheme(u"lorvane"_s, ownCopy);
 }
 
 } // namespace editor

@@ -57,8 +57,9 @@ protected:
                                               u"Lorvane"_s);
     }
 
-    TMainForm& start() {
+    TMainForm& start(const QString& startFile = {}) {
         form = std::make_unique<TMainForm>(dialogs);
+        form->SetStartFile(startFile);
         form->show();
         return *form;
     }
@@ -182,6 +183,42 @@ TEST_F(MainFormTest, AnUnreadableRememberedFileIsReportedAndKeptAsTheName) {
     typeText(code(), u"#Дом"_s);
     action(u"acFileSave"_s).trigger();
     EXPECT_EQ(readFile(path), cp1251(u"#Дом"_s));
+}
+
+TEST_F(MainFormTest, AFileGivenAtStartIsOpenedInsteadOfTheRememberedOne) {
+    const QString remembered = writeFile(u"remembered.qsp"_s, "#a");
+    settings()->WriteString(u"LastFileName"_s, remembered);
+    const QString given = writeFile(u"cave.qsp"_s, cp1251(u"#Пещера\npl 1\n-"_s));
+
+    start(given);
+
+    EXPECT_EQ(title(), given + u" - Lorvane"_s);
+    EXPECT_EQ(code().textLines(), (QStringList{u"#Пещера"_s, u"pl 1"_s, u"-"_s}));
+    EXPECT_EQ(listedNames(), QStringList{u"Пещера"_s});
+    EXPECT_FALSE(form->isModified());
+    EXPECT_TRUE(dialogs->shown.empty());
+    // Opening is not saving: the next start without a file reopens the remembered one.
+    EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, {}), remembered);
+}
+
+TEST_F(MainFormTest, AStartFileThatCannotBeReadIsReportedOverANewDocument) {
+    settings()->WriteString(u"LastFileName"_s, writeFile(u"remembered.qsp"_s, "#a"));
+    for (const QString& unreadable : {filePath(u"missing.qsp"_s), files.path()}) {
+        SCOPED_TRACE(unreadable.toStdString());
+        dialogs->shown.clear();
+
+        start(unreadable);
+
+        EXPECT_EQ(title(), newDocumentTitle);
+        EXPECT_EQ(code().textLines(), newDocumentText);
+        EXPECT_FALSE(form->isModified());
+        EXPECT_EQ(listedNames(), QStringList{u"Начало"_s});
+        // The same report as a failed Open of that file.
+        open(unreadable);
+        ASSERT_EQ(dialogs->errors().size(), 2U);
+        EXPECT_TRUE(dialogs->errors().front().contains(unreadable));
+        EXPECT_EQ(dialogs->errors().front(), dialogs->errors().back());
+    }
 }
 
 // ---- Title and modified flag --------------------------------------------------------------

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs the program from a terminal without any display: help and version answer on standard
+# output and succeed, misuse answers on standard error with exit code 2. Had the program opened
+# a window for any of them, the missing display would have ended it with another code.
+# Usage: command-line.sh PROGRAM VERSION
+set -uo pipefail
+program=$1
+version=$2
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+workdir=$(mktemp -d)
+trap 'rm -rf "$workdir"' EXIT
+failures=0
+
+# expect ARGUMENT EXIT_CODE STDOUT_PATTERN STDERR_PATTERN (extended regular expressions, matched
+# against the whole output; "" means empty)
+expect() {
+  local argument=$1 code=$2 out_pattern=$3 err_pattern=$4 actual
+  "$program" "$argument" >"$workdir/out" 2>"$workdir/err"
+  actual=$?
+  local out err
+  out=$(<"$workdir/out")
+  err=$(<"$workdir/err")
+  if [[ $actual -ne $code ]] || ! [[ $out =~ ^${out_pattern}$ ]] || ! [[ $err =~ ^${err_pattern}$ ]]; then
+    echo "FAIL: lorvane $argument: exit code $actual (expected $code)"
+    echo "--- standard output:"; echo "$out"
+    echo "--- standard error:"; echo "$err"
+    failures=$((failures + 1))
+  else
+    echo "ok: lorvane $argument"
+  fi
+}
+
+any='(.|'$'\n'')*'
+expect --version 0 "Lorvane ${version//./\\.}" ""
+expect --help 0 "Usage: [^ ]*lorvane \[options\] \[FILE\]${any}" ""
+expect --bogus 2 "" "[^ ]*lorvane: Unknown option 'bogus'\.${any}Usage: ${any}"
+exit $((failures > 0))

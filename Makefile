@@ -1,6 +1,7 @@
 # Two entry points: `make run` (release build, starts the editor) and
 # `make test` (sanitizer build, runs the whole test suite offscreen).
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 FUZZ_DIR := build/fuzz
@@ -8,7 +9,7 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_HARNESSES ?=
 
-.PHONY: run test deps build-release build-test bench preview fuzz clean
+.PHONY: run test deps build-release build-test bench preview fuzz install package clean
 
 run: build-release
 	./$(RELEASE_DIR)/src/lorvane
@@ -47,6 +48,14 @@ fuzz: deps
 	  -DLORVANE_FUZZ=ON -DLORVANE_BUILD_TESTS=OFF -DLORVANE_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_DIR) --target fuzz_harnesses -j $(JOBS)
 	bash scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_HARNESSES)
+
+# The program, its desktop entry, file types, icons and metainfo, into PREFIX.
+install: build-release
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+# A Debian package of the release build, its dependencies computed from the program.
+package: build-release
+	cd $(RELEASE_DIR) && cpack
 
 clean:
 	rm -rf build

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the running editor need, or with
-# --fuzz those the fuzzing build adds (clang and its libFuzzer runtime), but only those
-# that are missing, so a second run costs nothing.
+# Installs the Debian packages the build, the tests, the running editor and its Debian package
+# (building and checking it) need, or with --fuzz those the fuzzing build adds (clang and its
+# libFuzzer runtime), but only those that are missing, so a second run costs nothing.
 set -euo pipefail
 
 build_packages=(
@@ -10,6 +10,7 @@ build_packages=(
   libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation
+  dpkg-dev file desktop-file-utils appstream shared-mime-info
 )
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 

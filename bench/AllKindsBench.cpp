@@ -1,4 +1,3 @@
-#include "BenchApplication.h"
 #include "platform/widgets/ColorCombo.h"
 #include "platform/widgets/DateTimeEdit.h"
 #include "platform/widgets/DriveCombo.h"
@@ -40,7 +39,6 @@ QString allKindsDescription() {
 // Reading the description, building the nodes and controls, laying them out while the
 // panel grows and loading the values, as a host does before it shows the interface.
 void BM_AllKindsGenerated(benchmark::State& state) {
-    ensureApplication();
     const QString xml = allKindsDescription();
     const IxiStoragePtr storage = TxiMemoryStorage::CreateStorage();
     for (auto _ : state) {
@@ -179,7 +177,6 @@ int buildMachineAndPaths(QWidget& parent, int x, int y, int width) {
 
 // The same widgets with the same values, sized and placed by hand in one go.
 void BM_AllKindsByHand(benchmark::State& state) {
-    ensureApplication();
     for (auto _ : state) {
         QWidget host;
         auto* intro = new QLabel(u"Every element kind of the settings framework. The values live "

@@ -1,4 +1,3 @@
-#include "BenchApplication.h"
 #include "editor/lvCodeEditor.h"
 #include "editor/lvMain.h"
 #include "editor/lvSourceFormat.h"
@@ -61,7 +60,6 @@ const QString& documentPath() {
 
 // A main window with a memory store, holding the document.
 std::unique_ptr<TMainForm> windowWithDocument() {
-    ensureApplication();
     auto window = std::make_unique<TMainForm>(nullptr, TxiMemoryStorage::CreateStorage());
     window->SetFileName(documentPath());
     window->LoadDocument();

@@ -1,4 +1,3 @@
-#include "BenchApplication.h"
 #include "editor/lvHighlighter.h"
 #include "editor/lvQspLexer.h"
 
@@ -82,22 +81,12 @@ void BM_ClassifyCharactersBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifyCharactersBaseline)->Unit(benchmark::kMillisecond);
 
-// QsciScintilla needs a QApplication, not only a core application.
-bool haveGuiApplication() {
-    ensureApplication();
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
 // Typing one character in the middle of a 200,000-line document, then colouring what
 // the editor asks for: the 60 lines of a page below the caret, or everything below it
 // (as scrolling to the end would). Lines whose colouring is still valid are checked
 // and skipped, not counted. A letter changes no line's end state; an apostrophe
 // opens a string that runs to the end of the document.
 void BM_TypingRestylesChangedLines(benchmark::State& state) {
-    if (!haveGuiApplication()) {
-        state.SkipWithError("another benchmark created a non-GUI application");
-        return;
-    }
     QsciScintilla editor;
     editor.setUtf8(true);
     auto* lexer = new editor::QspLexer(std::make_unique<TQSPHighlighter>(), &editor);

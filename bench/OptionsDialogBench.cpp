@@ -1,4 +1,3 @@
-#include "BenchApplication.h"
 #include "platform/widgets/PathEdit.h"
 #include "xi/XIComponents.h"
 #include "xi/XIParser.h"
@@ -29,7 +28,6 @@ namespace {
 // What the Settings command does before it shows the form: read the embedded description,
 // build the nodes and controls, lay them out while the form grows, load the values.
 void BM_OptionsDialogGenerated(benchmark::State& state) {
-    ensureApplication();
     registerSettingsResource();
     const IxiStoragePtr storage = TxiMemoryStorage::CreateStorage();
     storage->WriteString(u"CompilerPath"_s, u"/opt/qsp/txt2gam.exe"_s);
@@ -60,7 +58,6 @@ int placeLabeledPath(QWidget& parent, const QString& caption, const QString& val
 
 // The same form with the same widgets, sized and placed by hand in one go.
 void BM_OptionsDialogByHand(benchmark::State& state) {
-    ensureApplication();
     const int spacing = HorzSpacing();
     for (auto _ : state) {
         QDialog form;
@@ -149,7 +146,6 @@ QString nestedDescription() {
 // The panel grows inside a plain host, so that the screen does not limit the interface's
 // height. Reports the outermost layout passes of one LoadInterface.
 void BM_NestedGroupBoxes300(benchmark::State& state) {
-    ensureApplication();
     static const bool registered = [] {
         RegisterElement<PassCounterNode>(u"passcounter"_s);
         return true;

@@ -23,7 +23,9 @@ QString sourceLine(int index) {
         u"! комментарий автора № %1"_s,
         u"-"_s,
     };
-    return kTemplates[static_cast<std::size_t>(index) % kTemplates.size()].arg(index);
+    const QString& line = kTemplates[static_cast<std::size_t>(index) % kTemplates.size()];
+    // The end marker has no number to fill in.
+    return line.contains(u"%1") ? line.arg(index) : line;
 }
 
 const QByteArray& generatedSource() {

@@ -1,4 +1,3 @@
-#include "BenchApplication.h"
 #include "xi/XIComponents.h"
 #include "xi/XIStorage.h"
 
@@ -54,7 +53,6 @@ double loadAndSave(const QString& xml, IxiStorage& storage) {
 // Both descriptions in every iteration, so that the ratio compares times of the same run.
 void compareWithSideBySide(benchmark::State& state, const QString& nested,
                            const QString& sideBySide) {
-    ensureApplication();
     const IxiStoragePtr storage = TxiMemoryStorage::CreateStorage();
     double nestedSeconds = 0;
     double sideBySideSeconds = 0;

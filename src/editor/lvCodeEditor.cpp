@@ -3,6 +3,7 @@
 #include "editor/lvIndentRules.h"
 #include "editor/lvScaling.h"
 
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
@@ -45,6 +46,38 @@ QByteArray joinedUtf8(const QStringList& lines) {
     return utf8;
 }
 
+// QScintilla's accessible editor tells every caret move as a character offset that it counts from
+// the start of the text: a walk over the whole text on every key and every repaint, once anything
+// has asked for the editor's accessible object (Qt does whenever a widget changes). Unless an
+// assistive tool is listening when that happens, a plain accessible widget stands for the editor
+// instead. (Insertions and deletions are counted the same way whatever the object; no setting
+// of QScintilla avoids that.)
+class PlainAccessibleEditor : public QAccessibleWidget {
+public:
+    explicit PlainAccessibleEditor(QWidget* editor)
+        : QAccessibleWidget(editor, QAccessible::EditableText) {}
+};
+
+QAccessibleInterface* plainAccessibleEditor(const QString& className, QObject* object) {
+    if (className != QLatin1StringView(CodeEditor::staticMetaObject.className()) ||
+        QAccessible::isActive())
+        return nullptr;
+    return new PlainAccessibleEditor(static_cast<QWidget*>(object));
+}
+
+// QScintilla may have made its own accessible object while the editor was being built, before
+// the editor was a CodeEditor; that one goes, and the next request finds the plain one.
+void usePlainAccessibleObject(CodeEditor& editor) {
+    static const bool installed = [] {
+        QAccessible::installFactory(plainAccessibleEditor);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&editor);
+    if (accessible && !dynamic_cast<PlainAccessibleEditor*>(accessible) && !QAccessible::isActive())
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
+}
+
 QStringList splitLines(QStringView text) {
     QStringList lines;
     qsizetype lineStart = 0;
@@ -63,6 +96,7 @@ QStringList splitLines(QStringView text) {
 } // namespace
 
 CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
+    usePlainAccessibleObject(*this);
     setUtf8(true);
     setUpAppearance();
     setUpEditing();
@@ -89,6 +123,9 @@ void CodeEditor::setUpAppearance() {
     setEdgeColumn(rightMarginColumn);
     setEdgeColor(silver);
     setWrapMode(WrapWord);
+    // QScintilla keeps the layout of every line of a wrapped text, and every styling call walks
+    // them all: quadratic in the line count. A page of layouts is what painting needs.
+    SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     // QScintilla shows annotations by default, and with wrapping on Scintilla then lays out
     // every inserted line at once to size them: seconds for a large file. We have none.
     setAnnotationDisplay(AnnotationHidden);
@@ -144,10 +181,18 @@ CaretPosition CodeEditor::caretPosition() const {
 }
 
 int CodeEditor::displayRowOfLine(int line) const {
-    // Scintilla wraps lines lazily, a screenful at a time; making the line visible first has it
-    // wrap the whole text, so the row count above the line is exact.
-    SendScintilla(SCI_ENSUREVISIBLE, line);
     return static_cast<int>(SendScintilla(SCI_VISIBLEFROMDOCLINE, line));
+}
+
+void CodeEditor::showLineAtTop(int line) {
+    // Counting the rows above the line exactly would mean wrapping the whole text first: seconds
+    // for a big source. Scintilla wraps the lines it paints at once and the rest in the
+    // background, keeping the top line where it is; so the view is set, painted, and set again
+    // now that the lines it shows, which decide where the text ends, are wrapped.
+    for (int pass = 0; pass < 2; ++pass) {
+        setFirstVisibleLine(displayRowOfLine(line));
+        viewport()->repaint();
+    }
 }
 
 int CodeEditor::virtualSpace() const {

@@ -49,8 +49,12 @@ public:
     // of the line goes into virtual space. The caret is scrolled into view.
     void placeCaret(int line, int column);
     CaretPosition caretPosition() const;
-    // The display row (counting wrapped rows) at which a line of the text begins.
+    // The display row (counting wrapped rows) at which a line of the text begins; lines that
+    // have not been wrapped yet count one row each.
     int displayRowOfLine(int line) const;
+    // Makes the row at which the line begins the top row of the view, as far as the view can
+    // scroll: near the end of the text the last line stays at the bottom.
+    void showLineAtTop(int line);
 
     // The menu shown on a right click instead of QScintilla's own.
     void setContextMenu(QMenu* menu) { contextMenu_ = menu; }

@@ -543,8 +543,7 @@ void TMainForm::GoToLocation() {
     if (selected.isEmpty())
         return;
     edCode->placeCaret(FLocations->lineAt(selected.constFirst().row()), 0);
-    // The view limits the top row itself, so a header near the end shows lower in the view.
-    edCode->setFirstVisibleLine(edCode->displayRowOfLine(edCode->caretPosition().line));
+    edCode->showLineAtTop(edCode->caretPosition().line);
     edCode->setFocus();
 }
 

@@ -16,12 +16,14 @@ namespace {
 // rules may use the 32 styles below them.
 constexpr int kMaxStyles = 32;
 
-// A line's record lives in the editor's per-line state, which moves with the lines as
-// text is inserted and deleted: a "valid" flag and the ranges the line started and ended
-// in, 15 bits each. 0, the editor's value for a line never recorded, is never valid.
+// A line's record: a "valid" flag and the ranges the line started and ended in, 15 bits
+// each. 0, the value of a line never recorded, is never valid.
 constexpr int kValidLine = 1 << 30;
 constexpr int kRangeBits = 15;
 constexpr int kRangeMask = (1 << kRangeBits) - 1;
+
+// Enough lines per styling call that the calls cost nothing, little enough memory.
+constexpr qsizetype kStyleBatchBytes = 256 * 1024;
 
 int encodeRecord(SynState start, SynState end) {
     return kValidLine | (start.range << kRangeBits) | end.range;
@@ -39,7 +41,7 @@ int utf8Length(QStringView text) {
 }
 
 // Writes each token's style over its bytes, never past the line's own bytes.
-void fillTokenStyles(QByteArray& styles, const QString& text, int byteCount,
+void fillTokenStyles(char* styles, const QString& text, int byteCount,
                      const std::vector<SynToken>& tokens) {
     const bool oneBytePerCharacter = text.size() == byteCount;
     int styled = 0;
@@ -47,7 +49,7 @@ void fillTokenStyles(QByteArray& styles, const QString& text, int byteCount,
         const QStringView piece = QStringView(text).sliced(token.start, token.length);
         const int length = oneBytePerCharacter ? int(piece.size()) : utf8Length(piece);
         const int clamped = std::min(length, byteCount - styled);
-        std::fill_n(styles.begin() + styled, clamped, char(token.attribute));
+        std::fill_n(styles + styled, clamped, char(token.attribute));
         styled += clamped;
     }
 }
@@ -132,52 +134,62 @@ void QspLexer::setEditor(QsciScintilla* newEditor) {
         send(QsciScintillaBase::SCI_SETWORDCHARS);
     }
     QsciLexerCustom::setEditor(newEditor);
+    // The editor has just dropped its styles: no line is coloured yet.
+    records_.clear();
     if (!newEditor)
         return;
     modifiedConnection_ =
         connect(newEditor, &QsciScintillaBase::SCN_MODIFIED, this, &QspLexer::handleModified);
-    // Line states may have been left by another lexer, and the editor has just dropped
-    // its styles: no line is coloured yet.
-    forgetLines(0, int(send(QsciScintillaBase::SCI_GETLINECOUNT)) - 1);
+    records_.assign(std::size_t(send(QsciScintillaBase::SCI_GETLINECOUNT)), 0);
     newEditor->SendScintilla(QsciScintillaBase::SCI_SETWORDCHARS, wordCharacters_.constData());
     // Styles take their font from the lexer, so the editor's own font is adopted.
     setDefaultFont(newEditor->font());
 }
 
-// The lines an edit touched run from the one holding its position to the one where the
-// inserted text now ends. linesAdded cannot tell that: inserted text that starts with LF
-// right after a CR (or ends with CR right before an LF) merges into one break with it, so
-// the editor reports one line fewer than the text holds.
-void QspLexer::handleModified(int position, int modificationType, const char*, int length, int) {
+// The records move with the lines: lines a change added get fresh entries after the line it
+// began in, lines it removed lose theirs. The lines an edit touched run from the one holding its
+// position to the one where the inserted text now ends; linesAdded cannot tell that, since
+// inserted text that starts with LF right after a CR (or ends with CR right before an LF) merges
+// into one break with it, so the editor reports one line fewer than the text holds.
+void QspLexer::handleModified(int position, int modificationType, const char*, int length,
+                              int linesAdded) {
     const bool inserted = modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT;
     if (!inserted && !(modificationType & QsciScintillaBase::SC_MOD_DELETETEXT))
         return;
-    const int first = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
-    const int last =
-        inserted ? int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, position + length)) : first;
+    const auto first = std::size_t(send(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
+    const auto after = records_.begin() + std::ptrdiff_t(std::min(first + 1, records_.size()));
+    if (linesAdded > 0)
+        records_.insert(after, std::size_t(linesAdded), 0);
+    else
+        records_.erase(after, after + std::min(std::ptrdiff_t(-linesAdded),
+                                               std::distance(after, records_.end())));
+    const auto last =
+        inserted ? std::size_t(send(QsciScintillaBase::SCI_LINEFROMPOSITION, position + length))
+                 : first;
     forgetLines(first, last);
 }
 
-void QspLexer::forgetLines(int first, int last) {
-    for (int line = first; line <= last; ++line) {
-        if (send(QsciScintillaBase::SCI_GETLINESTATE, line) != 0)
-            send(QsciScintillaBase::SCI_SETLINESTATE, line, 0);
-    }
+void QspLexer::forgetLines(std::size_t first, std::size_t last) {
+    const std::size_t end = std::min(last + 1, records_.size());
+    if (first < end)
+        std::fill(records_.begin() + std::ptrdiff_t(first), records_.begin() + std::ptrdiff_t(end),
+                  0);
 }
 
 std::optional<QspLexer::LineRecord> QspLexer::record(int line) const {
-    const long value = send(QsciScintillaBase::SCI_GETLINESTATE, line);
+    const int value = std::size_t(line) < records_.size() ? records_[std::size_t(line)] : 0;
     if (!(value & kValidLine))
         return std::nullopt;
-    const LineRecord record{{int(value >> kRangeBits) & kRangeMask}, {int(value) & kRangeMask}};
-    if (std::max(record.start.range, record.end.range) >= rules_->rangeCount())
-        return std::nullopt;
-    return record;
+    return LineRecord{{(value >> kRangeBits) & kRangeMask}, {value & kRangeMask}};
 }
 
 void QspLexer::styleText(int start, int end) {
     if (!editor())
         return;
+    // Every change is seen, so this holds; should it not, nothing recorded can be trusted.
+    const auto lineCount = std::size_t(send(QsciScintillaBase::SCI_GETLINECOUNT));
+    if (records_.size() != lineCount)
+        records_.assign(lineCount, 0);
     const int last = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, std::max(start, end - 1)));
     int line = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, start));
     // The line above holds the state this one starts in; should it have been forgotten,
@@ -187,32 +199,52 @@ void QspLexer::styleText(int start, int end) {
     SynState state = line > 0 ? record(line - 1)->end : SynState{};
     for (; line <= last; ++line) {
         const std::optional<LineRecord> known = record(line);
-        state = known && known->start == state ? known->end : styleLine(line, state);
+        if (known && known->start == state) {
+            sendPendingStyles();
+            state = known->end;
+            continue;
+        }
+        state = styleLine(line, state);
+        if (pendingStyles_.size() >= kStyleBatchBytes)
+            sendPendingStyles();
     }
+    sendPendingStyles();
     // Lines skipped above keep their styles; tell the editor they are styled too.
     startStyling(lineEnd(last));
 }
 
-// One styling call per line: the line's styles are put together here first, because
-// each call into the editor costs more than colouring a token.
+// Each styling call makes the editor check every line layout it keeps and repaint, so the
+// styles of consecutive lines go in one call.
+void QspLexer::sendPendingStyles() {
+    if (pendingStyles_.isEmpty())
+        return;
+    startStyling(pendingStart_);
+    editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, uintptr_t(pendingStyles_.size()),
+                            pendingStyles_.constData());
+    pendingStyles_.clear();
+}
+
 SynState QspLexer::styleLine(int line, SynState start) {
     const int lineStart = int(send(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
-    const int textEnd = int(send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
-    // bytes() may add a terminating zero byte; only the line's own bytes are coloured.
-    const QByteArray bytes = editor()->bytes(lineStart, textEnd).left(textEnd - lineStart);
-    const QString text = editor()->isUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    const int textLength = int(send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line)) - lineStart;
+    const char* bytes =
+        textLength > 0 ? reinterpret_cast<const char*>(
+                             send(QsciScintillaBase::SCI_GETRANGEPOINTER, lineStart, textLength))
+                       : "";
+    const QString text = editor()->isUtf8() ? QString::fromUtf8(bytes, textLength)
+                                            : QString::fromLatin1(bytes, textLength);
 
-    std::vector<SynToken> tokens;
-    const SynState end = rules_->scanLine(text, start, tokens);
+    tokens_.clear();
+    const SynState end = rules_->scanLine(text, start, tokens_);
+    if (pendingStyles_.isEmpty())
+        pendingStart_ = lineStart;
     // The line break, and any bytes a malformed line did not decode to, keep the text
     // style of the range the line ends in.
-    QByteArray styles(lineEnd(line) - lineStart, char(rules_->textAttribute(end)));
-    fillTokenStyles(styles, text, int(bytes.size()), tokens);
-    startStyling(lineStart);
-    editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, uintptr_t(styles.size()),
-                            styles.constData());
+    const qsizetype lineStyles = pendingStyles_.size();
+    pendingStyles_.append(lineEnd(line) - lineStart, char(rules_->textAttribute(end)));
+    fillTokenStyles(pendingStyles_.data() + lineStyles, text, textLength, tokens_);
 
-    send(QsciScintillaBase::SCI_SETLINESTATE, line, encodeRecord(start, end));
+    records_[std::size_t(line)] = encodeRecord(start, end);
     ++restyledLines_;
     return end;
 }

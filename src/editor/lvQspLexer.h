@@ -14,6 +14,7 @@
 #include <QMetaObject>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace editor {
 
@@ -21,7 +22,8 @@ namespace editor {
 // rules): one editor style per attribute, the background of the root range's text as
 // the editor background. It colours only the lines the editor asks for and skips every
 // line whose text is unchanged and that starts in the same range as when it was last
-// coloured, so an edit restyles only the lines whose start state it changed.
+// coloured, so an edit restyles only the lines whose start state it changed. The styles
+// of consecutive lines reach the editor in one call.
 class QspLexer : public QsciLexerCustom {
     Q_OBJECT
 
@@ -57,9 +59,10 @@ private:
 
     void handleModified(int position, int modificationType, const char* text, int length,
                         int linesAdded);
-    void forgetLines(int first, int last);
+    void forgetLines(std::size_t first, std::size_t last);
     std::optional<LineRecord> record(int line) const;
     syntax::SynState styleLine(int line, syntax::SynState start);
+    void sendPendingStyles();
     const syntax::SynAttributes* attributesOf(int style) const;
     int lineEnd(int line) const;
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
@@ -67,6 +70,13 @@ private:
     std::unique_ptr<const syntax::SynUniSyn> rules_;
     QByteArray wordCharacters_;
     QMetaObject::Connection modifiedConnection_;
+    // Per line of the text, what it was last coloured from and to; kept here rather than in
+    // the editor's line states, because every change of those makes the editor repaint.
+    std::vector<int> records_;
+    // Styles of consecutive lines not yet sent, and where they begin.
+    QByteArray pendingStyles_;
+    int pendingStart_ = 0;
+    std::vector<syntax::SynToken> tokens_;
     qint64 restyledLines_ = 0;
 };
 

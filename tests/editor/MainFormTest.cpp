@@ -722,14 +722,22 @@ TEST_F(MainFormTest, AJumpShowsTheHeaderAtTheTopUnlessTheTextEndsFirst) {
     ASSERT_EQ(listedNames(), (QStringList{u"loc0"_s, u"loc50"_s, u"loc97"_s}));
     editor::CodeEditor& editor = code();
 
+    // The view is set at once; the lines away from it are wrapped in the background, and the
+    // view keeps its top line meanwhile.
+    const auto wrapEverything = [] {
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+    };
     selectLocation(1);
     pressKey(list(), Qt::Key_Return);
+    wrapEverything();
     EXPECT_EQ(editor.caretPosition(), (editor::CaretPosition{50, 0}));
     EXPECT_GT(editor.displayRowOfLine(50), 50) << "the long lines above wrap";
     EXPECT_EQ(editor.firstVisibleLine(), editor.displayRowOfLine(50));
 
     selectLocation(2);
     pressKey(list(), Qt::Key_Return);
+    wrapEverything();
     const long rowsOnScreen = editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
     const long allRows =
         editor.displayRowOfLine(99) + editor.SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, 99);

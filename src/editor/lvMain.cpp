@@ -17,6 +17,7 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -375,6 +376,10 @@ void TMainForm::UpdateEditActions() {
 // ---- Document files -----------------------------------------------------------------------
 
 void TMainForm::readIntoEditor(const QString& path) {
+    // A big file takes a moment: say what is being read before the window stops answering.
+    statusBar()->showMessage(u"Загрузка файла %1..."_s.arg(QDir::toNativeSeparators(path)));
+    statusBar()->repaint();
+    const auto clearStatus = qScopeGuard([this] { statusBar()->clearMessage(); });
     editor::SourceText source = editor::readSourceFile(path);
     edCode->replaceLines(source.lines);
     edCode->setLineBreakStyle(source.lineBreak);
@@ -575,7 +580,12 @@ void TMainForm::FormShow() {
         return;
     }
     SetFileName(lastFileName);
-    LoadDocument();
+    // The window appears first; the file is read once it has been shown, unless the user has
+    // started on another document meanwhile.
+    QTimer::singleShot(0, this, [this, lastFileName] {
+        if (FFileName == lastFileName && !FModified)
+            runCommand([this] { LoadDocument(); });
+    });
 }
 
 // The template comes first, so that a file that cannot be read is reported as a failed Open is

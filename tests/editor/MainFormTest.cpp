@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QListView>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -151,6 +152,7 @@ TEST_F(MainFormTest, ReopensTheRememberedFileUnlessToldNotTo) {
             settings()->WriteString(u"LastFileName"_s, path);
 
         start();
+        QCoreApplication::processEvents();
 
         if (startupCase.reopens) {
             EXPECT_EQ(title(), path + u" - Lorvane"_s);
@@ -165,11 +167,46 @@ TEST_F(MainFormTest, ReopensTheRememberedFileUnlessToldNotTo) {
     }
 }
 
+// A big remembered file would keep the window from appearing: it is read once the window is
+// shown, the status bar saying what is being read meanwhile.
+TEST_F(MainFormTest, TheWindowAppearsBeforeTheRememberedFileIsRead) {
+    const QString path = writeFile(u"cave.qsp"_s, cp1251(u"#Пещера\r\n-"_s));
+    settings()->WriteString(u"LastFileName"_s, path);
+    form = std::make_unique<TMainForm>(dialogs);
+    QStringList statusMessages;
+    QObject::connect(form->statusBar(), &QStatusBar::messageChanged,
+                     [&](const QString& message) { statusMessages << message; });
+
+    form->show();
+    EXPECT_EQ(code().textLines(), QStringList{QString()});
+    EXPECT_TRUE(listedNames().isEmpty());
+    EXPECT_EQ(title(), path + u" - Lorvane"_s);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(code().textLines(), (QStringList{u"#Пещера"_s, u"-"_s}));
+    EXPECT_EQ(listedNames(), QStringList{u"Пещера"_s});
+    EXPECT_FALSE(form->isModified());
+    EXPECT_EQ(statusMessages,
+              (QStringList{u"Загрузка файла %1..."_s.arg(QDir::toNativeSeparators(path)), {}}));
+}
+
+// Whatever the user starts on before the remembered file is read is not thrown away.
+TEST_F(MainFormTest, AnEditBeforeTheRememberedFileIsReadKeepsTheEdit) {
+    const QString path = writeFile(u"cave.qsp"_s, cp1251(u"#Пещера"_s));
+    settings()->WriteString(u"LastFileName"_s, path);
+    start();
+    typeText(code(), u"x"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(code().textLines(), QStringList{u"x"_s});
+    EXPECT_TRUE(form->isModified());
+}
+
 TEST_F(MainFormTest, AnUnreadableRememberedFileIsReportedAndKeptAsTheName) {
     const QString path = filePath(u"gone.qsp"_s);
     settings()->WriteString(u"LastFileName"_s, path);
 
     start();
+    QCoreApplication::processEvents();
 
     ASSERT_EQ(dialogs->errors().size(), 1U);
     EXPECT_TRUE(dialogs->errors().front().contains(path));

@@ -589,10 +589,14 @@ void TMainForm::FormShow() {
 }
 
 // The template comes first, so that a file that cannot be read is reported as a failed Open is
-// and leaves a new document behind.
+// and leaves a new document behind. As the remembered file, it is read once the window has been
+// shown, unless the user has started on the new document meanwhile.
 void TMainForm::openStartFile() {
     acFileNewExecute();
-    acFileOpenAccept(FStartFile);
+    QTimer::singleShot(0, this, [this] {
+        if (FFileName.isEmpty() && !FModified)
+            runCommand([this] { acFileOpenAccept(FStartFile); });
+    });
 }
 
 bool TMainForm::FormCloseQuery() {

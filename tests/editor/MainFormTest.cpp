@@ -228,6 +228,9 @@ TEST_F(MainFormTest, AFileGivenAtStartIsOpenedInsteadOfTheRememberedOne) {
     const QString given = writeFile(u"cave.qsp"_s, cp1251(u"#Пещера\npl 1\n-"_s));
 
     start(given);
+    // The window is shown with the template first; the file is read right after.
+    EXPECT_EQ(code().textLines(), newDocumentText);
+    QCoreApplication::processEvents();
 
     EXPECT_EQ(title(), given + u" - Lorvane"_s);
     EXPECT_EQ(code().textLines(), (QStringList{u"#Пещера"_s, u"pl 1"_s, u"-"_s}));
@@ -245,6 +248,7 @@ TEST_F(MainFormTest, AStartFileThatCannotBeReadIsReportedOverANewDocument) {
         dialogs->shown.clear();
 
         start(unreadable);
+        QCoreApplication::processEvents();
 
         EXPECT_EQ(title(), newDocumentTitle);
         EXPECT_EQ(code().textLines(), newDocumentText);

@@ -28,9 +28,9 @@ TxiBaseControlNodeClass FindElementClass(QStringView elementName);
 // The most a description may hold. A settings dialog needs a small part of each; beyond
 // them building, laying out and showing the controls would take more memory and time than
 // any dialog may, so such a description is refused before any node is made.
-inline constexpr int maxDescriptionElements = 10000; // elements below the document element
-inline constexpr int maxDescriptionDepth = 64;       // their nesting, the root's children at 1
-inline constexpr int maxDescriptionText = 65536;     // characters of one attribute or text
+inline constexpr int maxDescriptionElements = 2000; // elements below the document element
+inline constexpr int maxDescriptionDepth = 64;      // their nesting, the root's children at 1
+inline constexpr int maxDescriptionText = 65536;    // characters of one attribute or text
 
 // Reads a description into a new tree: every node has read its attributes and created its
 // controls, none is placed yet. Scales every size read from then on from the document

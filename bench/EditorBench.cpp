@@ -68,7 +68,7 @@ std::unique_ptr<TMainForm> windowWithDocument() {
 
 // Baseline of the location list: look at every line of the same text for "#" and nothing else.
 void BM_PlainScanForHash(benchmark::State& state) {
-    const QStringList lines = editor::readSourceFile(documentPath()).lines;
+    const QStringList lines = editor::readSourceFile(documentPath()).text.split(u'\n');
     for (auto _ : state) {
         int withHash = 0;
         for (const QString& line : lines)
@@ -89,7 +89,7 @@ BENCHMARK(BM_RefreshLocations)->Unit(benchmark::kMillisecond);
 void BM_RawSetText(benchmark::State& state) {
     const std::unique_ptr<TMainForm> window = windowWithDocument();
     auto* editor = window->findChild<editor::CodeEditor*>(u"edCode"_s);
-    const QString text = editor::readSourceFile(documentPath()).lines.join(u'\n');
+    const QString text = editor::readSourceFile(documentPath()).text;
     for (auto _ : state)
         editor->QsciScintilla::setText(text);
 }

@@ -28,16 +28,28 @@ QString sourceLine(int index) {
     return line.contains(u"%1") ? line.arg(index) : line;
 }
 
-const QByteArray& generatedSource() {
-    static const QByteArray source = [] {
-        QByteArray bytes;
-        bytes.reserve(kSourceSize + 64);
-        for (int index = 0; bytes.size() < kSourceSize; ++index) {
-            bytes.append(platform::cp1251::encode(sourceLine(index)));
-            bytes.append("\r\n");
+const QString& generatedText() {
+    static const QString text = [] {
+        QString lines;
+        lines.reserve(kSourceSize + 64);
+        for (int index = 0; lines.size() < kSourceSize; ++index) {
+            lines += sourceLine(index);
+            lines += u"\r\n"_s;
         }
-        return bytes;
+        return lines;
     }();
+    return text;
+}
+
+// The generated text as a Windows-1251 file: 10 MB.
+const QByteArray& generatedSource() {
+    static const QByteArray source = platform::cp1251::encode(generatedText());
+    return source;
+}
+
+// The same text as a UTF-8 file, larger by its two-byte letters.
+const QByteArray& generatedUtf8Source() {
+    static const QByteArray source = generatedText().toUtf8();
     return source;
 }
 
@@ -67,11 +79,23 @@ void BM_ParseSource(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseSource)->Unit(benchmark::kMillisecond);
 
+// Opening the same text as UTF-8 must cost no more than as Windows-1251 (BM_ParseSource): telling
+// the two apart is part of decoding, not a pass of its own.
+void BM_ParseUtf8Source(benchmark::State& state) {
+    const QByteArray& source = generatedUtf8Source();
+    for (auto _ : state) {
+        editor::SourceText text = editor::parseSource(source);
+        benchmark::DoNotOptimize(text);
+    }
+    reportBytes(state, source.size());
+}
+BENCHMARK(BM_ParseUtf8Source)->Unit(benchmark::kMillisecond);
+
 void BM_SerializeSource(benchmark::State& state) {
     const QByteArray& source = generatedSource();
     const editor::SourceText text = editor::parseSource(source);
     for (auto _ : state) {
-        QByteArray bytes = editor::serializeSource(text.lines, text.lineBreak);
+        QByteArray bytes = editor::serializeSource(text.text, text.format);
         benchmark::DoNotOptimize(bytes.data());
     }
     reportBytes(state, source.size());

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStringEncoder>
 #include <QToolTip>
 #include <algorithm>
 
@@ -26,24 +25,6 @@ const QColor silver(0xC0, 0xC0, 0xC0);
 
 bool isLineBreak(QChar c) {
     return c == u'\n' || c == u'\r';
-}
-
-// The lines joined by LF, in UTF-8: the editor's own form, made in one pass without a joined
-// copy in UTF-16 first.
-QByteArray joinedUtf8(const QStringList& lines) {
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    qsizetype capacity = lines.size();
-    for (const QString& line : lines)
-        capacity += encoder.requiredSpace(line.size());
-    QByteArray utf8(capacity, Qt::Uninitialized);
-    char* out = utf8.data();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            *out++ = '\n';
-        out = encoder.appendToBuffer(out, lines[i]);
-    }
-    utf8.truncate(out - utf8.constData());
-    return utf8;
 }
 
 // QScintilla's accessible editor tells every caret move as a character offset that it counts from
@@ -133,7 +114,7 @@ void CodeEditor::setUpAppearance() {
 
 void CodeEditor::setUpEditing() {
     // Lines are kept with LF inside the editor whatever the file had; the file's own style is
-    // lineBreak_, applied again when the document is written.
+    // kept in format_, applied again when the document is written.
     setEolMode(EolUnix);
     setAutoIndent(true);
     setIndentationsUseTabs(false);
@@ -142,8 +123,8 @@ void CodeEditor::setUpEditing() {
     SendScintilla(SCI_SETENDATLASTLINE, true);
 }
 
-void CodeEditor::replaceLines(const QStringList& lines) {
-    const QByteArray utf8 = joinedUtf8(lines);
+void CodeEditor::replaceText(QStringView text) {
+    const QByteArray utf8 = text.toUtf8();
     const QScopedValueRollback notAnEdit(replacing_, true);
     SendScintilla(SCI_SETUNDOCOLLECTION, false);
     // Clearing puts caret and view at the top; appending keeps them there. Both take an
@@ -154,8 +135,12 @@ void CodeEditor::replaceLines(const QStringList& lines) {
     SendScintilla(SCI_SETUNDOCOLLECTION, true);
 }
 
+QString CodeEditor::documentText() const {
+    return QString::fromUtf8(utf8Text());
+}
+
 QStringList CodeEditor::textLines() const {
-    return splitLines(QString::fromUtf8(utf8Text()));
+    return splitLines(documentText());
 }
 
 QByteArrayView CodeEditor::utf8Text() const {

@@ -28,7 +28,7 @@ struct CaretPosition {
 // The QSP code editor: QScintilla set up for QSP sources, plus the line store's line-break
 // style and the notifications the main window relies on. Every edit made through the editor
 // (typing, deleting, cut, paste, undo, redo, drag and drop) emits changed(); the program's own
-// replaceLines() does not, because loading a document is not an edit.
+// replaceText() does not, because loading a document is not an edit.
 class CodeEditor : public QsciScintilla {
     Q_OBJECT
 
@@ -36,14 +36,17 @@ public:
     explicit CodeEditor(QWidget* parent = nullptr);
 
     // Replaces the whole text without an undo history; caret and view go to the top.
-    void replaceLines(const QStringList& lines);
+    void replaceText(QStringView text);
+    // The whole text, NUL characters included.
+    QString documentText() const;
     // The text as lines; a break ends at CR LF, CR or LF, as the editor shows it.
     QStringList textLines() const;
     // The editor's own bytes, without a copy; valid until the next change of the text.
     QByteArrayView utf8Text() const;
 
-    LineBreakStyle lineBreakStyle() const { return lineBreak_; }
-    void setLineBreakStyle(LineBreakStyle style) { lineBreak_ = style; }
+    // The encoding and line-break style the text is written with: those of the file read last.
+    SourceFormat sourceFormat() const { return format_; }
+    void setSourceFormat(SourceFormat format) { format_ = format; }
 
     // Moves the caret to line and column, the line limited to the text; a column past the end
     // of the line goes into virtual space. The caret is scrolled into view.
@@ -81,7 +84,7 @@ private:
     void fitLineNumberMargin();
 
     bool replacing_ = false;
-    LineBreakStyle lineBreak_ = LineBreakStyle::CrLf;
+    SourceFormat format_;
     QMenu* contextMenu_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "editor/lvAboutDlg.h"
 #include "editor/lvCodeEditor.h"
+#include "editor/lvCompileCommand.h"
 #include "editor/lvErrorReport.h"
 #include "editor/lvGamePath.h"
 #include "editor/lvHighlighter.h"
@@ -15,6 +16,7 @@
 #include "xi/XISimpleSetupDialog.h"
 #include "xi/XIStorage.h"
 
+#include <QActionGroup>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMenuBar>
 #include <QMimeData>
@@ -46,6 +49,22 @@ const QString lastFileNameKey = u"LastFileName"_s;
 const QString wrongToolPathQuestion =
     u"Неверно указан путь к txt2gam.exe или qspgui.exe. Открыть окно настроек?"_s;
 const QString compileFailedMessage = u"Ошибка при компиляции!"_s;
+const QString gameOverSourceMessage =
+    u"Файл игры «%1» — это сам исходный файл: компиляция записала бы игру поверх исходника. "
+    u"Сохраните исходник под другим именем (например, с расширением .qsp)."_s;
+// The compiler reads "-" at a line start as a location's end only when told so; the template
+// ends its location that way.
+const QString defaultCompilerOptions = u"-e -"_s;
+// The encodings a document may be saved in, in menu order, with their commands' names.
+const struct {
+    editor::SourceEncoding encoding;
+    QString actionName;
+} savedEncodings[] = {
+    {editor::SourceEncoding::Windows1251, u"acEncodingWindows1251"_s},
+    {editor::SourceEncoding::Utf8, u"acEncodingUtf8"_s},
+    {editor::SourceEncoding::Utf8WithBom, u"acEncodingUtf8Bom"_s},
+    {editor::SourceEncoding::Utf16LeWithBom, u"acEncodingUtf16Le"_s},
+};
 constexpr int locationUpdateDelayMs = 1000;
 
 // A picture of the desktop's icon theme, or our own where the theme has none.
@@ -186,6 +205,7 @@ void TMainForm::createActions() {
 void TMainForm::createMenus() {
     QMenu* file = menuBar()->addMenu(u"Файл"_s);
     file->addActions({acFileOpen, acFileSave, acFileSaveAs});
+    createEncodingMenu(*file->addMenu(u"Кодировка"_s));
     file->addSeparator();
     file->addAction(acFileExit);
     QMenu* edit = menuBar()->addMenu(u"Редактировать"_s);
@@ -202,6 +222,22 @@ void TMainForm::createMenus() {
     pmEdit->addActions({acEditCopy, acEditCut, acEditPaste});
     pmEdit->addSeparator();
     pmEdit->addActions({acEditUndo, acEditRedo});
+}
+
+void TMainForm::createEncodingMenu(QMenu& menu) {
+    menu.setObjectName(u"mnEncoding"_s);
+    menu.menuAction()->setObjectName(u"mnEncoding"_s);
+    auto* group = new QActionGroup(this);
+    for (const auto& saved : savedEncodings) {
+        const editor::SourceEncoding encoding = saved.encoding;
+        QAction* action = menu.addAction(editor::encodingName(encoding));
+        action->setObjectName(saved.actionName);
+        action->setCheckable(true);
+        action->setData(static_cast<int>(encoding));
+        group->addAction(action);
+        connectCommand(action, [this, encoding] { acEncodingExecute(encoding); });
+    }
+    FEncodings = group;
 }
 
 void TMainForm::createToolBar() {
@@ -270,6 +306,9 @@ void TMainForm::createStatusBar() {
     auto* statusBar = new QStatusBar(this);
     statusBar->setObjectName(u"StatusBar1"_s);
     statusBar->setFixedHeight(scaled(19));
+    lbEncoding = new QLabel(statusBar);
+    lbEncoding->setObjectName(u"lbEncoding"_s);
+    statusBar->addPermanentWidget(lbEncoding);
     setStatusBar(statusBar);
 }
 
@@ -324,6 +363,7 @@ void TMainForm::InitEditor() {
     FFileName.clear();
     UpdateCaption();
     UpdateEditActions();
+    showSourceFormat();
 }
 
 void TMainForm::SetModified(bool value) {
@@ -380,9 +420,27 @@ void TMainForm::readIntoEditor(const QString& path) {
     statusBar()->showMessage(u"Загрузка файла %1..."_s.arg(QDir::toNativeSeparators(path)));
     statusBar()->repaint();
     const auto clearStatus = qScopeGuard([this] { statusBar()->clearMessage(); });
-    editor::SourceText source = editor::readSourceFile(path);
-    edCode->replaceLines(source.lines);
-    edCode->setLineBreakStyle(source.lineBreak);
+    const editor::SourceText source = editor::readSourceFile(path);
+    edCode->replaceText(source.text);
+    edCode->setSourceFormat(source.format);
+    showSourceFormat();
+}
+
+void TMainForm::showSourceFormat() {
+    const editor::SourceEncoding encoding = edCode->sourceFormat().encoding;
+    lbEncoding->setText(editor::encodingName(encoding));
+    for (QAction* action : FEncodings->actions())
+        action->setChecked(action->data().toInt() == static_cast<int>(encoding));
+}
+
+void TMainForm::acEncodingExecute(editor::SourceEncoding encoding) {
+    editor::SourceFormat format = edCode->sourceFormat();
+    if (format.encoding != encoding) {
+        format.encoding = encoding;
+        edCode->setSourceFormat(format);
+        SetModified(true);
+    }
+    showSourceFormat();
 }
 
 void TMainForm::documentLoaded() {
@@ -399,7 +457,7 @@ void TMainForm::LoadDocument() {
 bool TMainForm::SaveDocument() {
     if (FFileName.isEmpty())
         return chooseNameAndSave();
-    editor::writeSourceFile(FFileName, edCode->textLines(), edCode->lineBreakStyle());
+    editor::writeSourceFile(FFileName, edCode->documentText(), edCode->sourceFormat());
     // The document is on disk now, whatever happens to the remembered name below.
     SetModified(false);
     FStorage->WriteString(lastFileNameKey, FFileName);
@@ -407,7 +465,7 @@ bool TMainForm::SaveDocument() {
 }
 
 bool TMainForm::chooseNameAndSave() {
-    const std::optional<QString> path = FDialogs->chooseFileToSave();
+    const std::optional<QString> path = FDialogs->chooseFileToSave(FFileName);
     if (!path)
         return false;
     acFileSaveAsAccept(*path);
@@ -417,7 +475,7 @@ bool TMainForm::chooseNameAndSave() {
 void TMainForm::acFileNewExecute() {
     if (!QuerySaveChanges())
         return;
-    edCode->replaceLines(editor::newDocumentLines());
+    edCode->replaceText(editor::newDocumentText());
     // Column 2 of line 2: one column past the end of the empty line, ready for the first word.
     edCode->placeCaret(1, 1);
     edCode->setFocus();
@@ -475,13 +533,22 @@ void TMainForm::acFileRunExecute() {
             acSettingsExecute();
         return;
     }
+    const QStringList options =
+        editor::splitArguments(FStorage->ReadString(u"CompilerOptions"_s, defaultCompilerOptions));
     if (FModified)
         SaveDocument();
     if (FFileName.isEmpty())
         return;
     const QString game = editor::gameFilePath(FFileName);
+    if (editor::isSameFile(FFileName, game)) {
+        FDialogs->showMessage(QMessageBox::Critical, gameOverSourceMessage.arg(game),
+                              QMessageBox::Ok);
+        return;
+    }
+    const QStringList arguments =
+        editor::compilerArguments(options, edCode->sourceFormat().encoding, FFileName, game);
     QByteArray compilerOutput;
-    if (RunAndWait(compiler, {FFileName, game}, false, &compilerOutput)) {
+    if (RunAndWait(compiler, arguments, false, &compilerOutput)) {
         RunAndWait(player, {game}, true);
         return;
     }
@@ -494,9 +561,11 @@ bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,
                            bool HideWhileRunning, QByteArray* output) {
     QProcess process;
     process.setProcessChannelMode(output ? QProcess::MergedChannels : QProcess::ForwardedChannels);
+    // Nothing is typed into a tool: one that reads its input gets an end at once, not a wait.
+    process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
     if (!process.waitForStarted(-1))
-        return false;
+        throw editor::EToolStartError(program, process.errorString());
     if (HideWhileRunning)
         waitHidden(process);
     else if (!waitUsable(process))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/lvSourceFormat.h"
 #include "editor/lvUserDialogs.h"
 #include "xi/XIInterfaces.h"
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
+class QLabel;
 class QListView;
 class QMenu;
 class QProcess;
@@ -58,7 +61,8 @@ public:
     void GoToLocation();
 
     // Starts program with arguments (no shell: every argument arrives as it is) and waits for
-    // it to end; true exactly when it started and ended normally with exit code 0. Without
+    // it to end; true exactly when it ended normally with exit code 0. Throws
+    // editor::EToolStartError, naming the program and the reason, when it cannot start. Without
     // HideWhileRunning the window stays usable meanwhile and what the program prints is kept
     // in output, when given; with it the window is minimised and hidden and takes no input
     // until the program ends, and the program prints where the editor prints.
@@ -85,6 +89,7 @@ private:
     void createActions();
     QAction* createAction(const ActionDesign& design);
     void createMenus();
+    void createEncodingMenu(QMenu& menu);
     void createToolBar();
     void createPanels();
     void createStatusBar();
@@ -107,6 +112,7 @@ private:
     void acFileSaveExecute();
     void acFileSaveAsExecute();
     void acFileSaveAsAccept(const QString& path);
+    void acEncodingExecute(editor::SourceEncoding encoding);
     void acFileRunExecute();
     void acSettingsExecute();
     void acAboutExecute();
@@ -114,6 +120,8 @@ private:
     bool waitUsable(QProcess& process);
     void waitHidden(QProcess& process);
     void readIntoEditor(const QString& path);
+    // The status bar and the encoding menu show the encoding the document is saved in.
+    void showSourceFormat();
     void documentLoaded();
 
     std::shared_ptr<editor::IUserDialogs> FDialogs;
@@ -138,7 +146,9 @@ private:
     QAction* acEditRedo = nullptr;
     QAction* acSettings = nullptr;
     QAction* acAbout = nullptr;
+    QActionGroup* FEncodings = nullptr;
     QMenu* pmEdit = nullptr;
+    QLabel* lbEncoding = nullptr;
     editor::CodeEditor* edCode = nullptr;
     QListView* lbLocations = nullptr;
     editor::LocationListModel* FLocations = nullptr;

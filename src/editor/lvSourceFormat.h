@@ -5,24 +5,39 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 
-// How QSP source files are read and written: Windows-1251 text split into lines at
-// CR LF, lone CR or lone LF, written back with the one break style found on reading.
+// How QSP source files are read and written. The older tools write Windows-1251; today's write
+// UTF-8 (with or without a byte-order mark) or UTF-16 with a mark. A file is written back in the
+// encoding, mark and line-break style it was read with, so an unedited file keeps its bytes.
 namespace editor {
 
 enum class LineBreakStyle { CrLf, Lf, Cr };
 
-struct SourceText {
-    QStringList lines;
+// The byte-order mark is part of the encoding: a file read with one is written with one.
+enum class SourceEncoding { Windows1251, Utf8, Utf8WithBom, Utf16LeWithBom, Utf16BeWithBom };
+
+struct SourceFormat {
+    SourceEncoding encoding = SourceEncoding::Windows1251;
     LineBreakStyle lineBreak = LineBreakStyle::CrLf;
+
+    friend bool operator==(const SourceFormat&, const SourceFormat&) = default;
 };
 
-// A line holds a character that Windows-1251 cannot store; the document cannot be
-// written until the user replaces it.
+// A whole document: its lines joined by LF, whatever breaks the file had.
+struct SourceText {
+    QString text;
+    SourceFormat format;
+};
+
+// How the user sees an encoding: "Windows-1251", "UTF-8", "UTF-8 с BOM", ...
+QString encodingName(SourceEncoding encoding);
+
+// A character that the document's encoding cannot store; the document cannot be written until
+// the user replaces it.
 class ESourceEncodingError : public platform::Exception {
 public:
-    ESourceEncodingError(int line, char32_t character);
+    ESourceEncodingError(int line, char32_t character, SourceEncoding encoding);
 
     int line() const { return line_; } // 1-based
     char32_t character() const { return character_; }
@@ -32,26 +47,30 @@ private:
     char32_t character_;
 };
 
-// Splits and decodes a whole file. An empty file has no lines; a break as the last byte
-// gives an empty last line. The style is CR when the file holds a CR and no LF, LF when
-// it holds an LF and no CR, and CR LF otherwise (both present, or no break at all).
-// A byte-order mark is not special: its bytes decode into the first line.
+// Decodes a whole file. The encoding is the one its byte-order mark names (UTF-8, UTF-16 LE or
+// BE); without a mark, UTF-8 when the bytes are valid UTF-8 holding at least one multi-byte
+// sequence; otherwise Windows-1251, which decodes any bytes. Lines end at CR LF, lone CR or lone
+// LF. The style is CR when the text holds a CR and no LF, LF when it holds an LF and no CR, and
+// CR LF otherwise (both present, or no break at all).
 SourceText parseSource(QByteArrayView bytes);
 
-// Encodes the lines and joins them with the style, with no break after the last one.
-// Throws ESourceEncodingError naming the first unencodable character and its line.
-QByteArray serializeSource(const QStringList& lines, LineBreakStyle style);
+// Encodes the text with every break (CR LF, CR or LF) in the format's style, with the format's
+// byte-order mark. Throws ESourceEncodingError naming the first character the encoding cannot
+// store and its line.
+QByteArray serializeSource(QStringView text, SourceFormat format);
 
-// The text a new document starts with: one location "Начало", then an empty line and
-// its end marker.
-QStringList newDocumentLines();
+// The text a new document starts with: one location "Начало", then an empty line and its end
+// marker.
+QString newDocumentText();
 
 // Throws platform::EFileError naming the file and the reason.
 SourceText readSourceFile(const QString& path);
 
-// Encodes first, so nothing is written when a character cannot be stored; then
-// replaces the file atomically, so a failed write never leaves it half written.
-// Throws ESourceEncodingError, or platform::EFileError naming the file and the reason.
-void writeSourceFile(const QString& path, const QStringList& lines, LineBreakStyle style);
+// Encodes first, so nothing is written when a character cannot be stored. Replaces the file
+// through a temporary file beside it, so a failed write never leaves it half written; when the
+// folder allows no new file but the file itself may be written, writes it in place, putting the
+// old content back when that write fails. Throws ESourceEncodingError, or platform::EFileError
+// naming the file (or the folder, when the folder is the cause) and the reason.
+void writeSourceFile(const QString& path, QStringView text, SourceFormat format);
 
 } // namespace editor

@@ -10,37 +10,36 @@ namespace editor {
 
 namespace {
 
-// On Linux "*.*" would hide files without a dot; "*" means all files.
-const QStringList sourceFileFilters{u"Исходники QSP (*.qsp)"_s, u"Все файлы (*)"_s};
-
-std::unique_ptr<QFileDialog> makeFileDialog(QWidget* window, QFileDialog::AcceptMode mode) {
-    auto dialog = std::make_unique<QFileDialog>(window);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                        : QFileDialog::AnyFile);
-    dialog->setNameFilters(sourceFileFilters);
-    dialog->setDefaultSuffix(u"qsp"_s);
-    dialog->setDirectory(QDir::homePath());
-    return dialog;
-}
+// On Linux "*.*" would hide files without a dot; "*" means all files. Today's QSP tools name
+// sources ".qsps", older ones ".txt" as well.
+const QStringList sourceFileFilters{u"Исходники QSP (*.qsp *.qsps *.txt)"_s, u"Все файлы (*)"_s};
 
 } // namespace
 
-std::optional<QString> QtUserDialogs::FileChooser::choose() {
-    // The dialog object keeps its folder and filter; the name is offered again by hand.
-    if (!lastChosen.isEmpty())
-        dialog->selectFile(lastChosen);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return std::nullopt;
-    lastChosen = dialog->selectedFiles().constFirst();
-    return lastChosen;
-}
-
-QtUserDialogs::QtUserDialogs(QWidget* window)
-    : window_(window), open_{makeFileDialog(window, QFileDialog::AcceptOpen), {}},
-      save_{makeFileDialog(window, QFileDialog::AcceptSave), {}} {}
+QtUserDialogs::QtUserDialogs(QWidget* window) : window_(window) {}
 
 QtUserDialogs::~QtUserDialogs() = default;
+
+std::optional<QString> QtUserDialogs::choose(QFileDialog::AcceptMode mode, FileChoice& choice,
+                                             const QString& startPath) {
+    QFileDialog dialog(window_);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setNameFilters(sourceFileFilters);
+    // Added only to a name typed without an extension of its own.
+    dialog.setDefaultSuffix(u"qsp"_s);
+    if (!choice.filter.isEmpty())
+        dialog.selectNameFilter(choice.filter);
+    dialog.setDirectory(QDir::homePath());
+    if (!startPath.isEmpty())
+        dialog.selectFile(startPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    choice.lastChosen = dialog.selectedFiles().constFirst();
+    choice.filter = dialog.selectedNameFilter();
+    return choice.lastChosen;
+}
 
 QMessageBox::StandardButton QtUserDialogs::showMessage(QMessageBox::Icon icon, const QString& text,
                                                        QMessageBox::StandardButtons buttons) {
@@ -56,11 +55,12 @@ void QtUserDialogs::showError(const QString& text, const QString& details) {
 }
 
 std::optional<QString> QtUserDialogs::chooseFileToOpen() {
-    return open_.choose();
+    return choose(QFileDialog::AcceptOpen, open_, open_.lastChosen);
 }
 
-std::optional<QString> QtUserDialogs::chooseFileToSave() {
-    return save_.choose();
+std::optional<QString> QtUserDialogs::chooseFileToSave(const QString& documentPath) {
+    return choose(QFileDialog::AcceptSave, save_,
+                  documentPath.isEmpty() ? save_.lastChosen : documentPath);
 }
 
 } // namespace editor

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
-#include <memory>
 #include <optional>
 
-class QFileDialog;
 class QWidget;
 
 namespace editor {
@@ -25,12 +24,14 @@ public:
     virtual void showError(const QString& text, const QString& details) = 0;
     // The open-file dialog: the chosen existing file, or nothing when it was cancelled.
     virtual std::optional<QString> chooseFileToOpen() = 0;
-    // The save-file dialog: the chosen file name, or nothing when it was cancelled.
-    virtual std::optional<QString> chooseFileToSave() = 0;
+    // The save-file dialog, started on the document's own path when it has one: the chosen file
+    // name, or nothing when it was cancelled.
+    virtual std::optional<QString> chooseFileToSave(const QString& documentPath) = 0;
 };
 
-// The boxes and dialogs of the desktop, shown over window. The two file dialogs are created once
-// and kept, so that each opens again on the file name and filter chosen in it the last time.
+// The boxes and dialogs of the desktop, shown over window. Each file dialog opens again on the file
+// name and filter chosen in it the last time. The dialogs are made anew for each use: a kept one
+// kept its file-name completion popup too, which then took the next key typed in the editor.
 class QtUserDialogs : public IUserDialogs {
 public:
     explicit QtUserDialogs(QWidget* window);
@@ -40,20 +41,22 @@ public:
                                             QMessageBox::StandardButtons buttons) override;
     void showError(const QString& text, const QString& details) override;
     std::optional<QString> chooseFileToOpen() override;
-    std::optional<QString> chooseFileToSave() override;
+    std::optional<QString> chooseFileToSave(const QString& documentPath) override;
 
 private:
-    // A file dialog with the name last accepted in it (a cancelled choice is forgotten).
-    struct FileChooser {
-        std::unique_ptr<QFileDialog> dialog;
+    // What one kind of file dialog remembers between uses: the name last accepted in it (a
+    // cancelled choice is forgotten) and the filter chosen with it.
+    struct FileChoice {
         QString lastChosen;
-
-        std::optional<QString> choose();
+        QString filter;
     };
 
+    std::optional<QString> choose(QFileDialog::AcceptMode mode, FileChoice& choice,
+                                  const QString& startPath);
+
     QWidget* window_;
-    FileChooser open_;
-    FileChooser save_;
+    FileChoice open_;
+    FileChoice save_;
 };
 
 } // namespace editor

@@ -32,6 +32,7 @@ protected:
     }
 
     QString lineText(int line) const { return editor.textLines().value(line); }
+    void setLines(const QStringList& lines) { editor.replaceText(lines.join(u'\n')); }
 
     CodeEditor editor;
     int changes = 0;
@@ -41,7 +42,7 @@ TEST_F(CodeEditorTest, ReplacingTheTextIsNotAnEdit) {
     QStringList manyLines;
     for (int i = 0; i < 200; ++i)
         manyLines << u"line %1"_s.arg(i);
-    editor.replaceLines(manyLines);
+    setLines(manyLines);
     typeText(editor, u"xy"_s);
     editor.placeCaret(150, 3);
     ASSERT_GT(editor.firstVisibleLine(), 0);
@@ -49,7 +50,7 @@ TEST_F(CodeEditorTest, ReplacingTheTextIsNotAnEdit) {
     changes = 0;
 
     const QStringList replacement{u"#Начало"_s, u""_s, u"-"_s};
-    editor.replaceLines(replacement);
+    setLines(replacement);
 
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(editor.textLines(), replacement);
@@ -62,18 +63,18 @@ TEST_F(CodeEditorTest, ReplacingTheTextIsNotAnEdit) {
 TEST_F(CodeEditorTest, KeepsEveryCharacterOfTheLines) {
     const QString withNul = u"a"_s + QChar(0) + u"b"_s;
     const QStringList lines{withNul, u"Дом \u0098\t"_s, u""_s};
-    editor.replaceLines(lines);
+    setLines(lines);
     EXPECT_EQ(editor.textLines(), lines);
     EXPECT_EQ(editor.utf8Text(), lines.join(u'\n').toUtf8());
 }
 
 TEST_F(CodeEditorTest, NoLinesShowAsOneEmptyLine) {
-    editor.replaceLines({});
+    setLines({});
     EXPECT_EQ(editor.textLines(), QStringList{QString()});
 }
 
 TEST_F(CodeEditorTest, SplitsLinesAtEveryBreakTheEditorShows) {
-    editor.replaceLines({});
+    setLines({});
     editor.insert(u"a\rb\r\nc\nd"_s);
     EXPECT_EQ(editor.lines(), 4);
     EXPECT_EQ(editor.textLines(), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
@@ -121,7 +122,7 @@ TEST_F(CodeEditorTest, EveryEditThroughTheEditorNotifies) {
     };
     for (const EditCase& editCase : cases) {
         SCOPED_TRACE(editCase.name);
-        editor.replaceLines({u"#start"_s, u"abc"_s});
+        setLines({u"#start"_s, u"abc"_s});
         editor.placeCaret(1, 1);
         editCase.prepare(editor);
         const QString before = editor.text();
@@ -133,7 +134,7 @@ TEST_F(CodeEditorTest, EveryEditThroughTheEditorNotifies) {
 }
 
 TEST_F(CodeEditorTest, PlacesTheCaretBeyondTheEndOfALine) {
-    editor.replaceLines({u"abc"_s, u""_s});
+    setLines({u"abc"_s, u""_s});
     const struct {
         int line, column;
         CaretPosition expected;
@@ -151,7 +152,7 @@ TEST_F(CodeEditorTest, PlacesTheCaretBeyondTheEndOfALine) {
 }
 
 TEST_F(CodeEditorTest, TabInsertsSpacesUpToTheWordsAboveAndBackspaceTakesThemBack) {
-    editor.replaceLines({u"act 'Go': gt 'Cave'"_s, u""_s});
+    setLines({u"act 'Go': gt 'Cave'"_s, u""_s});
     editor.placeCaret(1, 0);
     const struct {
         int key;
@@ -175,7 +176,7 @@ TEST_F(CodeEditorTest, TabInsertsSpacesUpToTheWordsAboveAndBackspaceTakesThemBac
 }
 
 TEST_F(CodeEditorTest, TabFromVirtualSpaceFillsItWithSpaces) {
-    editor.replaceLines({u"    pl 1"_s, u""_s});
+    setLines({u"    pl 1"_s, u""_s});
     editor.placeCaret(1, 1);
     pressKey(editor, Qt::Key_Tab);
     EXPECT_EQ(lineText(1), u"    "_s);
@@ -183,14 +184,14 @@ TEST_F(CodeEditorTest, TabFromVirtualSpaceFillsItWithSpaces) {
 }
 
 TEST_F(CodeEditorTest, BackspaceAfterTextDeletesOneCharacter) {
-    editor.replaceLines({u"    pl 1"_s, u"  ab"_s});
+    setLines({u"    pl 1"_s, u"  ab"_s});
     editor.placeCaret(1, 4);
     pressKey(editor, Qt::Key_Backspace);
     EXPECT_EQ(lineText(1), u"  a"_s);
 }
 
 TEST_F(CodeEditorTest, EnterKeepsTheIndentation) {
-    editor.replaceLines({u"  pl 1"_s});
+    setLines({u"  pl 1"_s});
     editor.placeCaret(0, 6);
     pressKey(editor, Qt::Key_Return, {}, u"\r"_s);
     EXPECT_EQ(editor.textLines(), (QStringList{u"  pl 1"_s, u"  "_s}));
@@ -201,7 +202,7 @@ TEST_F(CodeEditorTest, DraggingTheScrollBarShowsTheTopLineNumber) {
     QStringList lines;
     for (int i = 0; i < 300; ++i)
         lines << u"pl %1"_s.arg(i);
-    editor.replaceLines(lines);
+    setLines(lines);
     Q_EMIT editor.verticalScrollBar()->sliderMoved(41);
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), u"42"_s);

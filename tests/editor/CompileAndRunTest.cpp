@@ -1,4 +1,5 @@
 #include "FakeUserDialogs.h"
+#include "editor/lvCompileCommand.h"
 #include "editor/lvGamePath.h"
 #include "editor/lvMain.h"
 #include "xi/ModalDialogDriver.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +54,86 @@ TEST(GameFilePath, ReplacesTheExtensionOfTheFileNameOnly) {
     };
     for (const GamePathCase& c : cases)
         EXPECT_EQ(editor::gameFilePath(c.document), c.game) << c.document.toStdString();
+}
+
+// ---- The compiler's arguments --------------------------------------------------------------
+
+TEST(SplitArguments, SplitsLikeAShellWithoutExpandingAnything) {
+    const struct {
+        QString text;
+        QStringList arguments;
+    } cases[] = {
+        {u""_s, {}},
+        {u"   \t "_s, {}},
+        {u"-e -"_s, {u"-e"_s, u"-"_s}},
+        {u"  -a\t-e   --  "_s, {u"-a"_s, u"-e"_s, u"--"_s}},
+        {u"-p 'My Password'"_s, {u"-p"_s, u"My Password"_s}},
+        {u"-p \"My Password\""_s, {u"-p"_s, u"My Password"_s}},
+        {u"a'b c'\"d e\"f"_s, {u"ab cd ef"_s}},
+        {u"'' \"\""_s, {u""_s, u""_s}},
+        {u"a\\ b"_s, {u"a b"_s}},
+        {u"\\'x"_s, {u"'x"_s}},
+        {u"'a\\b'"_s, {u"a\\b"_s}},
+        {u"\"a\\\"b\\$c\\d\""_s, {u"a\"b$c\\d"_s}},
+        {u"$HOME `id` $(id) *.qsp ~"_s, {u"$HOME"_s, u"`id`"_s, u"$(id)"_s, u"*.qsp"_s, u"~"_s}},
+        {u"-s Начало"_s, {u"-s"_s, u"Начало"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(editor::splitArguments(c.text), c.arguments);
+    }
+}
+
+TEST(SplitArguments, RefusesATextThatCannotBeSplit) {
+    for (const QString& text : {u"-p 'open"_s, u"-p \"open"_s, u"-p \"a\\\""_s, u"-e \\"_s}) {
+        SCOPED_TRACE(text.toStdString());
+        try {
+            editor::splitArguments(text);
+            ADD_FAILURE() << "no error";
+        } catch (const editor::ECompilerOptionsError& error) {
+            EXPECT_TRUE(error.message().contains(text)) << error.what();
+        }
+    }
+}
+
+TEST(CompilerArguments, AddWindows1251ModeOnlyForWindows1251Sources) {
+    const QStringList options{u"-e"_s, u"-"_s};
+    const QString source = u"/g/a.qsp"_s;
+    const QString game = u"/g/a.gam"_s;
+    const struct {
+        editor::SourceEncoding encoding;
+        QStringList arguments;
+    } cases[] = {
+        {editor::SourceEncoding::Windows1251, {u"-e"_s, u"-"_s, u"-a"_s, source, game}},
+        {editor::SourceEncoding::Utf8, {u"-e"_s, u"-"_s, source, game}},
+        {editor::SourceEncoding::Utf8WithBom, {u"-e"_s, u"-"_s, source, game}},
+        {editor::SourceEncoding::Utf16LeWithBom, {u"-e"_s, u"-"_s, source, game}},
+        {editor::SourceEncoding::Utf16BeWithBom, {u"-e"_s, u"-"_s, source, game}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(editor::encodingName(c.encoding).toStdString());
+        EXPECT_EQ(editor::compilerArguments(options, c.encoding, source, game), c.arguments);
+    }
+}
+
+TEST(IsSameFile, SeesThroughLinks) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"story.qsp"_s);
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString symlink = dir.filePath(u"story.gam"_s);
+    ASSERT_TRUE(QFile::link(file, symlink));
+    const QString hardLink = dir.filePath(u"hard.gam"_s);
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hardLink).constData()),
+              0);
+    const QString other = dir.filePath(u"other.gam"_s);
+    QFile(other).open(QIODevice::WriteOnly);
+
+    EXPECT_TRUE(editor::isSameFile(file, file));
+    EXPECT_TRUE(editor::isSameFile(file, dir.path() + u"/./story.qsp"_s));
+    EXPECT_TRUE(editor::isSameFile(file, symlink));
+    EXPECT_TRUE(editor::isSameFile(file, hardLink));
+    EXPECT_FALSE(editor::isSameFile(file, other));
+    EXPECT_FALSE(editor::isSameFile(file, dir.filePath(u"missing.gam"_s)));
 }
 
 // ---- The error box with details -----------------------------------------------------------
@@ -259,7 +341,9 @@ TEST_F(CompileAndRunTest, AnUnnamedDocumentIsOnlySavedAndNeverCompiled) {
 
 TEST_F(CompileAndRunTest, AModifiedDocumentIsSavedBeforeItIsCompiled) {
     // The compiler proves the file was written first by recording it.
-    compiler = writeTool(u"txt2gam"_s, 0, u"cat \"$1\" > \"$0.source\""_s);
+    compiler = writeTool(u"txt2gam"_s, 0,
+                         u"for a; do source=$game; game=$a; done\n"
+                         u"cat \"$source\" > \"$0.source\""_s);
     player = writeTool(u"qspgui"_s, 0);
     useTools(compiler, player);
     start();
@@ -283,7 +367,7 @@ TEST_F(CompileAndRunTest, EveryPathArrivesUnchangedWithoutAShell) {
 
     compileAndRun();
 
-    EXPECT_EQ(argumentsOf(compiler), (QStringList{document, game}));
+    EXPECT_EQ(argumentsOf(compiler), (QStringList{u"-e"_s, u"-"_s, u"-a"_s, document, game}));
     EXPECT_EQ(argumentsOf(player), QStringList{game});
     EXPECT_FALSE(anythingInjected());
     EXPECT_TRUE(dialogs->shown.empty());
@@ -292,7 +376,6 @@ TEST_F(CompileAndRunTest, EveryPathArrivesUnchangedWithoutAShell) {
 struct ExitCase {
     const char* why;
     int compilerExit;
-    bool compilerRuns;
     int playerExit;
     bool playerRuns;
     bool reported;
@@ -300,11 +383,10 @@ struct ExitCase {
 
 TEST_F(CompileAndRunTest, TheCompilersExitCodeAloneDecidesWhetherThePlayerRuns) {
     const ExitCase cases[] = {
-        {"both succeed", 0, true, 0, true, false},
-        {"a failing player is not reported", 0, true, 3, true, false},
-        {"a failing compiler is reported", 1, true, 0, false, true},
-        {"any non-zero code is a failure", 255, true, 0, false, true},
-        {"a compiler that cannot start is reported", 0, false, 0, false, true},
+        {"both succeed", 0, 0, true, false},
+        {"a failing player is not reported", 0, 3, true, false},
+        {"a failing compiler is reported", 1, 0, false, true},
+        {"any non-zero code is a failure", 255, 0, false, true},
     };
     start();
     openDocument(u"cave.qsp"_s);
@@ -312,8 +394,6 @@ TEST_F(CompileAndRunTest, TheCompilersExitCodeAloneDecidesWhetherThePlayerRuns) 
         SCOPED_TRACE(c.why);
         dialogs->shown.clear();
         useWorkingTools(c.compilerExit, c.playerExit);
-        if (!c.compilerRuns)
-            QFile::setPermissions(compiler, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(recordOf(player));
 
         compileAndRun();
@@ -381,7 +461,126 @@ TEST_F(CompileAndRunTest, APlayerThatCannotStartLeavesTheWindowAsItWas) {
 
     EXPECT_TRUE(argumentsOf(compiler));
     EXPECT_EQ(visibilityChanges, 0);
+    ASSERT_EQ(dialogs->errors().size(), 1u);
+    EXPECT_TRUE(dialogs->errors()[0].contains(player));
+}
+
+struct StartFailureCase {
+    const char* why;
+    bool compilerFails;
+    std::function<void(const QString&)> spoil;
+    QString reason;
+};
+
+// A tool that cannot start is named, with the system's reason; a compiler's failure stops the
+// command before the player.
+TEST_F(CompileAndRunTest, AToolThatCannotStartIsNamedWithTheReason) {
+    const auto withoutExecuteRight = [](const QString& tool) {
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner);
+    };
+    const auto notAProgram = [](const QString& tool) {
+        QFile file(tool);
+        file.open(QIODevice::WriteOnly);
+        file.write("\x7f"
+                   "ELF but nothing else");
+    };
+    const StartFailureCase cases[] = {
+        {"compiler without execute right", true, withoutExecuteRight,
+         QString::fromLocal8Bit(strerror(EACCES))},
+        {"compiler that is not a program", true, notAProgram,
+         QString::fromLocal8Bit(strerror(ENOEXEC))},
+        {"player without execute right", false, withoutExecuteRight,
+         QString::fromLocal8Bit(strerror(EACCES))},
+        {"player that is not a program", false, notAProgram,
+         QString::fromLocal8Bit(strerror(ENOEXEC))},
+    };
+    start();
+    openDocument(u"cave.qsp"_s);
+    for (const StartFailureCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        dialogs->shown.clear();
+        useWorkingTools();
+        const QString broken = c.compilerFails ? compiler : player;
+        c.spoil(broken);
+
+        compileAndRun();
+
+        ASSERT_EQ(dialogs->errors().size(), 1u);
+        const QString error = dialogs->errors()[0];
+        EXPECT_TRUE(error.contains(broken)) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        if (c.compilerFails) {
+            EXPECT_FALSE(argumentsOf(player));
+        }
+        EXPECT_TRUE(form->isVisible());
+    }
+}
+
+TEST_F(CompileAndRunTest, TheOptionsComeFirstAndWindows1251OnlyAddsItsMode) {
+    useWorkingTools();
+    storage->WriteString(u"CompilerOptions"_s, u"-s '# ' -p \"My Password\""_s);
+    start();
+    const QString document = openDocument(u"cave.qsp"_s);
+    const QString game = editor::gameFilePath(document);
+
+    compileAndRun();
+    EXPECT_EQ(argumentsOf(compiler),
+              (QStringList{u"-s"_s, u"# "_s, u"-p"_s, u"My Password"_s, u"-a"_s, document, game}));
+
+    form->findChild<QAction*>(u"acEncodingUtf8"_s)->trigger();
+    compileAndRun();
+    EXPECT_EQ(argumentsOf(compiler),
+              (QStringList{u"-s"_s, u"# "_s, u"-p"_s, u"My Password"_s, document, game}));
     EXPECT_TRUE(dialogs->shown.empty());
+}
+
+TEST_F(CompileAndRunTest, OptionsThatCannotBeSplitAreReportedBeforeAnythingRuns) {
+    useWorkingTools();
+    storage->WriteString(u"CompilerOptions"_s, u"-e 'open"_s);
+    start();
+    const QString document = openDocument(u"cave.qsp"_s);
+    form->SetModified(true);
+
+    compileAndRun();
+
+    ASSERT_EQ(dialogs->errors().size(), 1u);
+    EXPECT_TRUE(dialogs->errors()[0].contains(u"-e 'open"_s));
+    EXPECT_FALSE(argumentsOf(compiler));
+    EXPECT_FALSE(argumentsOf(player));
+    EXPECT_TRUE(form->isModified()) << "nothing ran, the document was not saved either";
+}
+
+// The game would overwrite the source: a document named like its game, or a game path that is a
+// link to the document.
+TEST_F(CompileAndRunTest, AGameThatWouldOverwriteTheSourceIsRefused) {
+    const struct {
+        const char* why;
+        QString document;
+        QString link;
+    } cases[] = {
+        {"a document named .gam", u"story.gam"_s, {}},
+        {"a game path linked to the document", u"linked.qsp"_s, u"linked.gam"_s},
+    };
+    useWorkingTools();
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        dialogs->shown.clear();
+        const QString document = openDocument(c.document);
+        const QString game = editor::gameFilePath(document);
+        if (!c.link.isEmpty()) {
+            ASSERT_TRUE(QFile::link(document, game));
+        }
+
+        compileAndRun();
+
+        ASSERT_EQ(dialogs->errors().size(), 1u);
+        EXPECT_TRUE(dialogs->errors()[0].contains(game));
+        EXPECT_FALSE(argumentsOf(compiler));
+        QFile source(document);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        EXPECT_EQ(source.readAll(), "#start\r\n-\r\n");
+    }
 }
 
 TEST_F(CompileAndRunTest, ASecondCompileAndRunWaitsInsideTheFirst) {

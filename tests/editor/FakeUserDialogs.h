@@ -23,6 +23,8 @@ public:
 
     std::vector<Message> shown;
     int saveDialogsShown = 0;
+    // The path each save-file dialog was started on.
+    std::vector<QString> saveDialogStarts;
 
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& text,
                                             QMessageBox::StandardButtons buttons) override {
@@ -48,8 +50,9 @@ public:
         return take(filesToOpen);
     }
 
-    std::optional<QString> chooseFileToSave() override {
+    std::optional<QString> chooseFileToSave(const QString& documentPath) override {
         ++saveDialogsShown;
+        saveDialogStarts.push_back(documentPath);
         if (filesToSave.empty()) {
             ADD_FAILURE() << "unexpected save-file dialog";
             return std::nullopt;

@@ -42,7 +42,8 @@ class HighlightGolden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(HighlightGolden, ColouringMatchesTheExpectedTokens) {
     const QString base = sampleFolder().filePath(QString::fromStdString(GetParam()));
-    const QString actual = editor::qspTokenMarkup(editor::readSourceFile(base + u".qsp"_s).lines);
+    const QString actual =
+        editor::qspTokenMarkup(editor::readSourceFile(base + u".qsp"_s).text.split(u'\n'));
 
     QFile expectedFile(base + u".styled"_s);
     const QString expected = expectedFile.open(QIODevice::ReadOnly)

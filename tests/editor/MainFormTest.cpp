@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -442,7 +444,15 @@ TEST_F(MainFormTest, OpensAndSavesFilesByteForByte) {
          QByteArray("\xc4\xee\xec\r\n\x98\x00\xff", 8),
          {u"Дом"_s, withNul},
          QByteArray("\xc4\xee\xec\r\n\x98\x00\xff", 8)},
-        {"a byte-order mark is text", "\xef\xbb\xbf#a", {u"п»ї#a"_s}, "\xef\xbb\xbf#a"},
+        {"UTF-8 with a byte-order mark",
+         "\xef\xbb\xbf#a\n\xd0\x94",
+         {u"#a"_s, u"Д"_s},
+         "\xef\xbb\xbf#a\n\xd0\x94"},
+        {"UTF-8 without a mark", "#\xd0\x94\r\n", {u"#Д"_s, u""_s}, "#\xd0\x94\r\n"},
+        {"UTF-16 LE",
+         QByteArray("\xff\xfe#\x00\x14\x04\r\x00\n\x00", 10),
+         {u"#Д"_s, u""_s},
+         QByteArray("\xff\xfe#\x00\x14\x04\r\x00\n\x00", 10)},
     };
     start();
     for (const RoundTripCase& roundTrip : cases) {
@@ -471,6 +481,53 @@ TEST_F(MainFormTest, TheLineBreakStyleOutlivesTheDocument) {
     const QString path = filePath(u"new.qsp"_s);
     saveAs(path);
     EXPECT_EQ(readFile(path), cp1251(u"#Начало\n\n-"_s));
+}
+
+TEST_F(MainFormTest, TheStatusBarShowsTheEncodingAndTheMenuChoosesTheNextSaves) {
+    start();
+    auto* shown = form->findChild<QLabel*>(u"lbEncoding"_s);
+    const auto checkedEncoding = [&] {
+        QStringList checked;
+        for (QAction* item : form->findChild<QMenu*>(u"mnEncoding"_s)->actions()) {
+            if (item->isChecked())
+                checked << item->objectName();
+        }
+        return checked;
+    };
+    EXPECT_EQ(shown->text(), u"Windows-1251"_s);
+    EXPECT_EQ(checkedEncoding(), QStringList{u"acEncodingWindows1251"_s});
+
+    const QString path = writeFile(u"utf8.qsps"_s, "#\xD0\x94\n-");
+    open(path);
+    EXPECT_EQ(shown->text(), u"UTF-8"_s);
+    EXPECT_EQ(checkedEncoding(), QStringList{u"acEncodingUtf8"_s});
+    action(u"acEncodingUtf8"_s).trigger();
+    EXPECT_FALSE(form->isModified()) << "the same encoding again changes nothing";
+
+    action(u"acEncodingUtf16Le"_s).trigger();
+    EXPECT_TRUE(form->isModified());
+    EXPECT_EQ(shown->text(), u"UTF-16 LE с BOM"_s);
+    EXPECT_EQ(checkedEncoding(), QStringList{u"acEncodingUtf16Le"_s});
+    action(u"acFileSave"_s).trigger();
+    EXPECT_EQ(readFile(path), QByteArray("\xFF\xFE#\0\x14\x04\n\0-\0", 10));
+
+    action(u"acEncodingWindows1251"_s).trigger();
+    action(u"acFileSave"_s).trigger();
+    EXPECT_EQ(readFile(path), QByteArray("#\xC4\n-"));
+
+    open(writeFile(u"be.qsp"_s, QByteArray("\xFE\xFF\0#", 4)));
+    EXPECT_EQ(shown->text(), u"UTF-16 BE с BOM"_s);
+    EXPECT_TRUE(checkedEncoding().isEmpty());
+    EXPECT_TRUE(dialogs->errors().empty());
+}
+
+TEST_F(MainFormTest, SaveAsStartsOnTheDocumentsOwnPath) {
+    start();
+    saveAs(std::nullopt);
+    const QString path = writeFile(u"cave.qsp"_s, "#a");
+    open(path);
+    saveAs(std::nullopt);
+    EXPECT_EQ(dialogs->saveDialogStarts, (std::vector<QString>{QString(), path}));
 }
 
 TEST_F(MainFormTest, OnlyWritingAFileChangesTheRememberedName) {
@@ -625,9 +682,15 @@ TEST_F(MainFormTest, MenusAndToolBarHoldTheCommandsInOrder) {
     for (const QAction* menu : menus)
         titles << menu->text();
     EXPECT_EQ(titles, (QStringList{u"Файл"_s, u"Редактировать"_s, u"Запуск"_s, u"Помощь"_s}));
-    EXPECT_EQ(
-        namesOf(menus[0]->menu()->actions()),
-        (QStringList{u"acFileOpen"_s, u"acFileSave"_s, u"acFileSaveAs"_s, {}, u"acFileExit"_s}));
+    EXPECT_EQ(namesOf(menus[0]->menu()->actions()), (QStringList{u"acFileOpen"_s,
+                                                                 u"acFileSave"_s,
+                                                                 u"acFileSaveAs"_s,
+                                                                 u"mnEncoding"_s,
+                                                                 {},
+                                                                 u"acFileExit"_s}));
+    EXPECT_EQ(namesOf(form->findChild<QMenu*>(u"mnEncoding"_s)->actions()),
+              (QStringList{u"acEncodingWindows1251"_s, u"acEncodingUtf8"_s, u"acEncodingUtf8Bom"_s,
+                           u"acEncodingUtf16Le"_s}));
     EXPECT_EQ(namesOf(menus[1]->menu()->actions()), (QStringList{u"acEditCopy"_s,
                                                                  u"acEditCut"_s,
                                                                  u"acEditPaste"_s,

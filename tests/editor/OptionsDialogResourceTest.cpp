@@ -49,7 +49,7 @@ TEST_F(OptionsDialogResourceTest, TheDescriptionIsStoredInWindows1251AsItsDeclar
     EXPECT_FALSE(bytes.contains(u"Компиляция"_s.toUtf8()));
 }
 
-TEST_F(OptionsDialogResourceTest, ReadsIntoACheckBoxAndAGroupBoxWithTwoFileNameEdits) {
+TEST_F(OptionsDialogResourceTest, ReadsIntoACheckBoxAndAGroupBoxWithTheToolSettings) {
     const auto root = ParseInterface(TxiSourceType::stResource, u"ID_SETTINGS"_s);
     ASSERT_EQ(root->Children().size(), 2u);
 
@@ -60,27 +60,34 @@ TEST_F(OptionsDialogResourceTest, ReadsIntoACheckBoxAndAGroupBoxWithTwoFileNameE
 
     const auto& group = dynamic_cast<const TxiGroupBoxNode&>(*root->Children()[1]);
     EXPECT_EQ(group.Caption(), u"Компиляция и запуск");
-    ASSERT_EQ(group.Children().size(), 2u);
+    ASSERT_EQ(group.Children().size(), 3u);
 
     const struct {
+        std::size_t index;
         QString name;
         QString caption;
         int minWidth;
-    } paths[] = {{u"CompilerPath"_s, u"Путь к txt2gam.exe"_s, 300},
-                 {u"RunnerPath"_s, u"Путь к qspgui.exe"_s, 65}};
-    for (std::size_t index = 0; index < 2; ++index) {
-        const auto& edit = dynamic_cast<const TxiFilenameEditNode&>(*group.Children()[index]);
-        EXPECT_EQ(edit.Name(), paths[index].name);
-        EXPECT_EQ(edit.Caption(), paths[index].caption);
-        EXPECT_EQ(edit.MinWidth(), paths[index].minWidth);
+    } paths[] = {{0, u"CompilerPath"_s, u"Путь к txt2gam.exe"_s, 300},
+                 {2, u"RunnerPath"_s, u"Путь к qspgui.exe"_s, 65}};
+    for (const auto& path : paths) {
+        const auto& edit = dynamic_cast<const TxiFilenameEditNode&>(*group.Children()[path.index]);
+        EXPECT_EQ(edit.Name(), path.name);
+        EXPECT_EQ(edit.Caption(), path.caption);
+        EXPECT_EQ(edit.MinWidth(), path.minWidth);
         EXPECT_EQ(edit.LabelPos(), TxiLabelPos::lpTop);
-        EXPECT_EQ(edit.Filter(), u"*.exe|*.exe");
+        // Programs on Linux have no extension: every file is listed.
+        EXPECT_EQ(edit.Filter(), u"Все файлы|*");
         EXPECT_TRUE(edit.MustExist());
         EXPECT_TRUE(edit.Default().isEmpty());
     }
+
+    const auto& options = dynamic_cast<const TxiInputNode&>(*group.Children()[1]);
+    EXPECT_EQ(options.Name(), u"CompilerOptions");
+    EXPECT_EQ(options.Caption(), u"Параметры компилятора");
+    EXPECT_EQ(options.Default(), u"-e -");
 }
 
-TEST_F(OptionsDialogResourceTest, TheSettingsCommandsDialogStoresTheThreeValuesAndShowsThemAgain) {
+TEST_F(OptionsDialogResourceTest, TheSettingsCommandsDialogStoresEveryValueAndShowsThemAgain) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const IxiStoragePtr storage = TxiSetupStorage::CreateStorage(
@@ -101,6 +108,7 @@ TEST_F(OptionsDialogResourceTest, TheSettingsCommandsDialogStoresTheThreeValuesA
     EXPECT_FALSE(storage->ReadBool(u"LoadLastFile"_s, true));
     EXPECT_EQ(storage->ReadString(u"CompilerPath"_s, u"<none>"_s), u"/opt/qsp/txt2gam.exe");
     EXPECT_EQ(storage->ReadString(u"RunnerPath"_s, u"<none>"_s), QString());
+    EXPECT_EQ(storage->ReadString(u"CompilerOptions"_s, u"<none>"_s), u"-e -");
 
     bool checked = true;
     QString compilerPath;

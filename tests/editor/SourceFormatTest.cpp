@@ -1,29 +1,44 @@
 #include "editor/lvSourceFormat.h"
+#include "platform/base/Cp1251Codec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using editor::LineBreakStyle;
+using editor::SourceEncoding;
+using editor::SourceFormat;
+
+namespace editor {
+void PrintTo(LineBreakStyle style, std::ostream* out) {
+    *out << (style == LineBreakStyle::CrLf ? "CR LF" : style == LineBreakStyle::Lf ? "LF" : "CR");
+}
+void PrintTo(SourceEncoding encoding, std::ostream* out) {
+    *out << encodingName(encoding).toStdString();
+}
+void PrintTo(const SourceFormat& format, std::ostream* out) {
+    PrintTo(format.encoding, out);
+    *out << ", ";
+    PrintTo(format.lineBreak, out);
+}
+} // namespace editor
 
 namespace {
 
-const char* styleName(LineBreakStyle style) {
-    switch (style) {
-    case LineBreakStyle::CrLf:
-        return "CrLf";
-    case LineBreakStyle::Lf:
-        return "Lf";
-    case LineBreakStyle::Cr:
-        return "Cr";
-    }
-    return "?";
-}
+constexpr SourceFormat kCp1251CrLf{SourceEncoding::Windows1251, LineBreakStyle::CrLf};
+constexpr SourceFormat kCp1251Lf{SourceEncoding::Windows1251, LineBreakStyle::Lf};
+constexpr SourceFormat kCp1251Cr{SourceEncoding::Windows1251, LineBreakStyle::Cr};
 
 // Every byte value but the two that end a line, so one line can hold them all.
 QByteArray allLineBytes() {
@@ -35,163 +50,260 @@ QByteArray allLineBytes() {
     return bytes;
 }
 
+QByteArray utf16Le(const QString& text) {
+    return QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+}
+
+QByteArray utf16Be(const QString& text) {
+    return QByteArray("\xFE\xFF") + QStringEncoder(QStringEncoder::Utf16BE).encode(text);
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
 struct ParseCase {
     const char* name;
     QByteArray bytes;
-    QStringList lines;
-    LineBreakStyle style;
+    QString text;
+    SourceFormat format;
 };
 
-class SourceParse : public testing::TestWithParam<ParseCase> {};
-
-TEST_P(SourceParse, SplitsAndFindsStyle) {
-    const ParseCase& c = GetParam();
-    const editor::SourceText text = editor::parseSource(c.bytes);
-    EXPECT_EQ(text.lines, c.lines) << c.name;
-    EXPECT_EQ(text.lineBreak, c.style)
-        << c.name << ": got " << styleName(text.lineBreak) << ", expected " << styleName(c.style);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, SourceParse,
-    testing::Values(
-        ParseCase{"empty file", "", {}, LineBreakStyle::CrLf},
-        ParseCase{"one line without break", "abc", {u"abc"_s}, LineBreakStyle::CrLf},
-        ParseCase{"crlf", "a\r\nb", {u"a"_s, u"b"_s}, LineBreakStyle::CrLf},
-        ParseCase{"lf", "a\nb", {u"a"_s, u"b"_s}, LineBreakStyle::Lf},
-        ParseCase{"lone cr", "a\rb", {u"a"_s, u"b"_s}, LineBreakStyle::Cr},
-        ParseCase{"lf and crlf mixed", "a\nb\r\nc", {u"a"_s, u"b"_s, u"c"_s}, LineBreakStyle::CrLf},
-        ParseCase{
-            "lone cr and lone lf mixed", "a\rb\nc", {u"a"_s, u"b"_s, u"c"_s}, LineBreakStyle::CrLf},
-        ParseCase{"trailing crlf", "a\r\n", {u"a"_s, u""_s}, LineBreakStyle::CrLf},
-        ParseCase{"trailing lf", "a\nb\n", {u"a"_s, u"b"_s, u""_s}, LineBreakStyle::Lf},
-        ParseCase{"trailing cr", "a\r", {u"a"_s, u""_s}, LineBreakStyle::Cr},
-        ParseCase{"only a cr", "\r", {u""_s, u""_s}, LineBreakStyle::Cr},
-        ParseCase{"empty lines", "\n\n", {u""_s, u""_s, u""_s}, LineBreakStyle::Lf},
-        ParseCase{"cr then crlf", "\r\r\n", {u""_s, u""_s, u""_s}, LineBreakStyle::CrLf},
-        ParseCase{"lf then cr is two breaks", "\n\r", {u""_s, u""_s, u""_s}, LineBreakStyle::CrLf},
-        ParseCase{"cyrillic",
-                  "#\xCD\xE0\xF7\xE0\xEB\xEE\r\n-",
-                  {u"#Начало"_s, u"-"_s},
-                  LineBreakStyle::CrLf},
-        ParseCase{"byte-order mark stays text",
-                  "\xEF\xBB\xBFx\ny",
-                  {u"п»їx"_s, u"y"_s},
-                  LineBreakStyle::Lf}),
-    [](const testing::TestParamInfo<ParseCase>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return name;
-    });
-
-TEST(SourceParse, LineHoldingEveryOtherByte) {
-    const QByteArray line = allLineBytes();
-    const editor::SourceText text = editor::parseSource(line + "\n" + line);
-    ASSERT_EQ(text.lines.size(), 2);
-    EXPECT_EQ(text.lines[0].size(), line.size());
-    EXPECT_EQ(text.lines[0], text.lines[1]);
-}
-
-// Files whose breaks are all alike come back byte for byte.
-class SourceRoundTrip : public testing::TestWithParam<QByteArray> {};
-
-TEST_P(SourceRoundTrip, ParseThenSerializeGivesSameBytes) {
-    const editor::SourceText text = editor::parseSource(GetParam());
-    EXPECT_EQ(editor::serializeSource(text.lines, text.lineBreak), GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, SourceRoundTrip,
-                         testing::Values(QByteArray(), QByteArray("abc"), QByteArray("a\r\nb"),
-                                         QByteArray("a\r\nb\r\n"), QByteArray("a\nb\n"),
-                                         QByteArray("\r\r"), QByteArray("a\rb\r"),
-                                         QByteArray("\r\n\r\n"),
-                                         allLineBytes() + "\r\n" + allLineBytes(),
-                                         allLineBytes() + "\n" + allLineBytes() + "\n",
-                                         allLineBytes() + "\r" + allLineBytes()));
-
-struct NormaliseCase {
-    QByteArray bytes;
-    QByteArray written;
-};
-
-class SourceMixedBreaks : public testing::TestWithParam<NormaliseCase> {};
-
-TEST_P(SourceMixedBreaks, AreWrittenWithOneStyle) {
-    const editor::SourceText text = editor::parseSource(GetParam().bytes);
-    EXPECT_EQ(editor::serializeSource(text.lines, text.lineBreak), GetParam().written);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, SourceMixedBreaks,
-                         testing::Values(NormaliseCase{"a\nb\r\nc", "a\r\nb\r\nc"},
-                                         NormaliseCase{"a\rb\nc\n", "a\r\nb\r\nc\r\n"},
-                                         NormaliseCase{"a\r\nb\rc", "a\r\nb\r\nc"}));
-
-struct SerializeCase {
-    QStringList lines;
-    LineBreakStyle style;
-    QByteArray bytes;
-};
-
-class SourceSerialize : public testing::TestWithParam<SerializeCase> {};
-
-TEST_P(SourceSerialize, JoinsWithStyleAndNoFinalBreak) {
-    const SerializeCase& c = GetParam();
-    EXPECT_EQ(editor::serializeSource(c.lines, c.style), c.bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, SourceSerialize,
-    testing::Values(SerializeCase{editor::newDocumentLines(), LineBreakStyle::CrLf,
-                                  "#\xCD\xE0\xF7\xE0\xEB\xEE\r\n\r\n-"},
-                    SerializeCase{editor::newDocumentLines(), LineBreakStyle::Lf,
-                                  "#\xCD\xE0\xF7\xE0\xEB\xEE\n\n-"},
-                    SerializeCase{editor::newDocumentLines(), LineBreakStyle::Cr,
-                                  "#\xCD\xE0\xF7\xE0\xEB\xEE\r\r-"},
-                    SerializeCase{{}, LineBreakStyle::CrLf, ""},
-                    SerializeCase{{u""_s}, LineBreakStyle::CrLf, ""},
-                    SerializeCase{{u""_s, u""_s}, LineBreakStyle::CrLf, "\r\n"},
-                    SerializeCase{
-                        {u"«№1» — €"_s}, LineBreakStyle::Lf, "\xAB\xB9\x31\xBB \x97 \x88"}));
-
-TEST(SourceNewDocument, IsOneLocationOfTwelveBytes) {
-    EXPECT_EQ(editor::newDocumentLines(), (QStringList{u"#Начало"_s, u""_s, u"-"_s}));
-    EXPECT_EQ(editor::serializeSource(editor::newDocumentLines(), LineBreakStyle::CrLf).size(), 12);
-}
-
-struct UnencodableCase {
-    const char* name;
-    QStringList lines;
-    int line;
-    char32_t character;
-};
-
-class SourceUnencodable : public testing::TestWithParam<UnencodableCase> {};
-
-TEST_P(SourceUnencodable, NamesFirstCharacterAndItsLine) {
-    const UnencodableCase& c = GetParam();
-    try {
-        editor::serializeSource(c.lines, LineBreakStyle::CrLf);
-        FAIL() << c.name << ": no error";
-    } catch (const editor::ESourceEncodingError& error) {
-        EXPECT_EQ(error.line(), c.line) << c.name;
-        EXPECT_EQ(error.character(), c.character) << c.name;
-        const QString message = error.message();
-        EXPECT_TRUE(message.contains(u"%1"_s.arg(c.line))) << error.what();
-        EXPECT_TRUE(message.contains(QString::number(c.character, 16).toUpper())) << error.what();
+TEST(SourceParse, SplitsAndFindsTheStyleAndTheEncoding) {
+    const auto cp1251 = [](const char* bytes) { return platform::cp1251::decode(bytes); };
+    const ParseCase cases[] = {
+        {"empty file", "", u""_s, kCp1251CrLf},
+        {"one line without break", "abc", u"abc"_s, kCp1251CrLf},
+        {"crlf", "a\r\nb", u"a\nb"_s, kCp1251CrLf},
+        {"lf", "a\nb", u"a\nb"_s, kCp1251Lf},
+        {"lone cr", "a\rb", u"a\nb"_s, kCp1251Cr},
+        {"lf and crlf mixed", "a\nb\r\nc", u"a\nb\nc"_s, kCp1251CrLf},
+        {"lone cr and lone lf mixed", "a\rb\nc", u"a\nb\nc"_s, kCp1251CrLf},
+        {"trailing crlf", "a\r\n", u"a\n"_s, kCp1251CrLf},
+        {"trailing lf", "a\nb\n", u"a\nb\n"_s, kCp1251Lf},
+        {"trailing cr", "a\r", u"a\n"_s, kCp1251Cr},
+        {"only a cr", "\r", u"\n"_s, kCp1251Cr},
+        {"empty lines", "\n\n", u"\n\n"_s, kCp1251Lf},
+        {"cr then crlf", "\r\r\n", u"\n\n"_s, kCp1251CrLf},
+        {"lf then cr is two breaks", "\n\r", u"\n\n"_s, kCp1251CrLf},
+        {"cyrillic Windows-1251", "#\xCD\xE0\xF7\xE0\xEB\xEE\r\n-", u"#Начало\n-"_s, kCp1251CrLf},
+        {"ASCII alone stays Windows-1251", "#start\n", u"#start\n"_s, kCp1251Lf},
+        {"UTF-8 with two-byte sequences",
+         "#\xD0\x9D\xD0\xB0\xD1\x87\xD0\xB0\xD0\xBB\xD0\xBE\n-",
+         u"#Начало\n-"_s,
+         {SourceEncoding::Utf8, LineBreakStyle::Lf}},
+        {"UTF-8 with three- and four-byte sequences",
+         "\xE2\x82\xAC \xF0\x9F\x98\x80",
+         u"€ 😀"_s,
+         {SourceEncoding::Utf8, LineBreakStyle::CrLf}},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBFx\r\ny",
+         u"x\ny"_s,
+         {SourceEncoding::Utf8WithBom, LineBreakStyle::CrLf}},
+        {"UTF-8 mark alone",
+         "\xEF\xBB\xBF",
+         u""_s,
+         {SourceEncoding::Utf8WithBom, LineBreakStyle::CrLf}},
+        {"UTF-8 mark before bytes that are not UTF-8 stays text", "\xEF\xBB\xBF\xCD\xE0",
+         cp1251("\xEF\xBB\xBF\xCD\xE0"), kCp1251CrLf},
+        {"UTF-16 LE mark",
+         utf16Le(u"#Дом\rpl"_s),
+         u"#Дом\npl"_s,
+         {SourceEncoding::Utf16LeWithBom, LineBreakStyle::Cr}},
+        {"UTF-16 BE mark",
+         utf16Be(u"#Дом\r\n😀"_s),
+         u"#Дом\n😀"_s,
+         {SourceEncoding::Utf16BeWithBom, LineBreakStyle::CrLf}},
+        {"overlong form is not UTF-8", "\xC0\x80 \xE0\x80\x80", cp1251("\xC0\x80 \xE0\x80\x80"),
+         kCp1251CrLf},
+        {"encoded surrogate is not UTF-8", "\xED\xA0\x80", cp1251("\xED\xA0\x80"), kCp1251CrLf},
+        {"past U+10FFFF is not UTF-8", "\xF4\x90\x80\x80", cp1251("\xF4\x90\x80\x80"), kCp1251CrLf},
+        {"cut sequence at the end is not UTF-8", "ok \xD0", cp1251("ok \xD0"), kCp1251CrLf},
+        {"UTF-8 then a Windows-1251 letter", "\xD0\x94 \xC4", cp1251("\xD0\x94 \xC4"), kCp1251CrLf},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const editor::SourceText source = editor::parseSource(c.bytes);
+        EXPECT_EQ(source.text, c.text);
+        EXPECT_EQ(source.format, c.format);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, SourceUnencodable,
-    testing::Values(
-        UnencodableCase{
-            "cjk on line 3", {u"ok"_s, u"fine"_s, u"bad 中 here"_s, u"x 😀"_s}, 3, U'中'},
-        UnencodableCase{"emoji on line 1", {u"😀 ж"_s, u"中"_s}, 1, U'😀'},
-        UnencodableCase{
-            "lone surrogate on last line", {u"a"_s, u"b"_s + QChar(0xDC00)}, 2, 0xDC00}));
+TEST(SourceParse, LineHoldingEveryOtherByte) {
+    const QByteArray line = allLineBytes();
+    const editor::SourceText source = editor::parseSource(line + "\n" + line);
+    const QStringList lines = source.text.split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].size(), line.size());
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(source.format, kCp1251Lf);
+}
 
-// --- files -------------------------------------------------------------------------------
+// ---- Writing back what was read -------------------------------------------------------------
+
+QByteArray encoded(const QString& text, SourceEncoding encoding) {
+    switch (encoding) {
+    case SourceEncoding::Windows1251:
+        return platform::cp1251::encode(text);
+    case SourceEncoding::Utf8:
+        return text.toUtf8();
+    case SourceEncoding::Utf8WithBom:
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    case SourceEncoding::Utf16LeWithBom:
+        return utf16Le(text);
+    case SourceEncoding::Utf16BeWithBom:
+        break;
+    }
+    return utf16Be(text);
+}
+
+// Every encoding with every break style, with and without a final break, comes back byte for
+// byte and is read as what it is.
+TEST(SourceRoundTrip, EveryEncodingAndBreakStyleComesBackByteForByte) {
+    const SourceEncoding encodings[] = {SourceEncoding::Windows1251, SourceEncoding::Utf8,
+                                        SourceEncoding::Utf8WithBom, SourceEncoding::Utf16LeWithBom,
+                                        SourceEncoding::Utf16BeWithBom};
+    const struct {
+        LineBreakStyle style;
+        QString text;
+    } breaks[] = {{LineBreakStyle::CrLf, u"\r\n"_s},
+                  {LineBreakStyle::Lf, u"\n"_s},
+                  {LineBreakStyle::Cr, u"\r"_s}};
+    for (const SourceEncoding encoding : encodings) {
+        for (const auto& [style, lineBreak] : breaks) {
+            for (const bool finalBreak : {false, true}) {
+                const QString text = u"#Начало"_s + lineBreak + u"pl 'ёЁ «№1»'"_s + lineBreak +
+                                     u"-"_s + (finalBreak ? lineBreak : QString());
+                const QByteArray bytes = encoded(text, encoding);
+                SCOPED_TRACE(editor::encodingName(encoding).toStdString() + " " +
+                             lineBreak.toUtf8().toHex().toStdString() +
+                             (finalBreak ? " final break" : ""));
+                const editor::SourceText source = editor::parseSource(bytes);
+                EXPECT_EQ(source.format, (SourceFormat{encoding, style}));
+                EXPECT_EQ(editor::serializeSource(source.text, source.format), bytes);
+            }
+        }
+    }
+}
+
+TEST(SourceRoundTrip, OddFilesComeBackByteForByte) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"every byte in Windows-1251", allLineBytes() + "\r\n" + allLineBytes()},
+        {"0x98, the byte Windows-1251 leaves undefined", "#\x98\r\n\x98\x98"},
+        {"NUL bytes", QByteArray("#a\0b\n\0\n", 7)},
+        {"NUL bytes in UTF-8", QByteArray("\xD0\x94\0\r\n\0", 6)},
+        {"NUL units in UTF-16", utf16Le(u"a"_s + QChar(0) + u"\r\n"_s + QChar(0))},
+        {"a lone surrogate in UTF-16", utf16Le(u"a"_s + QChar(0xD800) + u"b"_s)},
+        {"UTF-16 without a mark reads as Windows-1251", QByteArray("#\0a\0\n\0", 6)},
+        {"empty", ""},
+        {"only breaks", "\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const editor::SourceText source = editor::parseSource(c.bytes);
+        EXPECT_EQ(editor::serializeSource(source.text, source.format), c.bytes);
+    }
+}
+
+TEST(SourceRoundTrip, MixedBreaksAreWrittenWithOneStyle) {
+    const struct {
+        QByteArray bytes;
+        QByteArray written;
+    } cases[] = {
+        {"a\nb\r\nc", "a\r\nb\r\nc"},
+        {"a\rb\nc\n", "a\r\nb\r\nc\r\n"},
+        {"a\r\nb\rc", "a\r\nb\r\nc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const editor::SourceText source = editor::parseSource(c.bytes);
+        EXPECT_EQ(editor::serializeSource(source.text, source.format), c.written);
+    }
+}
+
+TEST(SourceSerialize, WritesEveryBreakInTheStyleWithTheMark) {
+    const struct {
+        const char* name;
+        QString text;
+        SourceFormat format;
+        QByteArray bytes;
+    } cases[] = {
+        {"new document, CR LF", editor::newDocumentText(), kCp1251CrLf,
+         "#\xCD\xE0\xF7\xE0\xEB\xEE\r\n\r\n-"},
+        {"new document, LF", editor::newDocumentText(), kCp1251Lf,
+         "#\xCD\xE0\xF7\xE0\xEB\xEE\n\n-"},
+        {"new document, CR", editor::newDocumentText(), kCp1251Cr,
+         "#\xCD\xE0\xF7\xE0\xEB\xEE\r\r-"},
+        {"empty", u""_s, kCp1251CrLf, ""},
+        {"one empty line break", u"\n"_s, kCp1251CrLf, "\r\n"},
+        {"breaks of every kind in the text", u"a\rb\r\nc\nd"_s, kCp1251Lf, "a\nb\nc\nd"},
+        {"Windows-1251 punctuation", u"«№1» — €"_s, kCp1251Lf, "\xAB\xB9\x31\xBB \x97 \x88"},
+        {"UTF-8", u"Д\n"_s, {SourceEncoding::Utf8, LineBreakStyle::CrLf}, "\xD0\x94\r\n"},
+        {"UTF-8 with mark",
+         u"Д"_s,
+         {SourceEncoding::Utf8WithBom, LineBreakStyle::CrLf},
+         "\xEF\xBB\xBF\xD0\x94"},
+        {"UTF-16 LE with mark",
+         u"Д\n"_s,
+         {SourceEncoding::Utf16LeWithBom, LineBreakStyle::CrLf},
+         QByteArray("\xFF\xFE\x14\x04\r\0\n\0", 8)},
+        {"UTF-16 BE with mark",
+         u"Д\n"_s,
+         {SourceEncoding::Utf16BeWithBom, LineBreakStyle::Lf},
+         QByteArray("\xFE\xFF\x04\x14\0\n", 6)},
+        {"a mark even when empty",
+         u""_s,
+         {SourceEncoding::Utf8WithBom, LineBreakStyle::Lf},
+         "\xEF\xBB\xBF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(editor::serializeSource(c.text, c.format), c.bytes);
+    }
+}
+
+TEST(SourceNewDocument, IsOneLocationOfTwelveBytes) {
+    EXPECT_EQ(editor::newDocumentText(), u"#Начало\n\n-"_s);
+    EXPECT_EQ(editor::serializeSource(editor::newDocumentText(), kCp1251CrLf).size(), 12);
+}
+
+TEST(SourceUnencodable, NamesTheFirstCharacterAndItsLine) {
+    const struct {
+        const char* name;
+        QString text;
+        SourceFormat format;
+        int line;
+        char32_t character;
+    } cases[] = {
+        {"cjk on line 3", u"ok\nfine\nbad 中 here\nx 😀"_s, kCp1251CrLf, 3, U'中'},
+        {"emoji on line 1", u"😀 ж\n中"_s, kCp1251CrLf, 1, U'😀'},
+        {"lines counted over CR breaks too", u"a\rb\r\nc 中"_s, kCp1251Lf, 3, U'中'},
+        {"lone surrogate on the last line", u"a\nb"_s + QChar(0xDC00), kCp1251Cr, 2, 0xDC00},
+        {"UTF-8 cannot hold a lone surrogate",
+         u"a\n\nb"_s + QChar(0xD800),
+         {SourceEncoding::Utf8, LineBreakStyle::CrLf},
+         3,
+         0xD800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            editor::serializeSource(c.text, c.format);
+            ADD_FAILURE() << "no error";
+        } catch (const editor::ESourceEncodingError& error) {
+            EXPECT_EQ(error.line(), c.line);
+            EXPECT_EQ(error.character(), c.character);
+            const QString message = error.message();
+            EXPECT_TRUE(message.contains(u"Line %1"_s.arg(c.line))) << error.what();
+            EXPECT_TRUE(message.contains(QString::number(c.character, 16).toUpper()))
+                << error.what();
+            EXPECT_TRUE(message.contains(editor::encodingName(c.format.encoding))) << error.what();
+        }
+    }
+}
+
+// ---- Files ----------------------------------------------------------------------------------
 
 QByteArray readRaw(const QString& path) {
     QFile file(path);
@@ -205,24 +317,83 @@ void writeRaw(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+bool permissionChecksApply() {
+    return geteuid() != 0;
+}
+
+// A folder in which no file can be created while the files in it stay writable: without write
+// permission for a user; for root, who passes permission checks, with the immutable flag.
+class FolderWithoutNewFiles {
+public:
+    explicit FolderWithoutNewFiles(const QString& path) : path_(path) {
+        if (permissionChecksApply()) {
+            locked_ = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            return;
+        }
+        locked_ = setImmutable(true);
+    }
+
+    ~FolderWithoutNewFiles() {
+        if (!locked_)
+            return;
+        if (permissionChecksApply())
+            QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);
+        else
+            setImmutable(false);
+    }
+
+    FolderWithoutNewFiles(const FolderWithoutNewFiles&) = delete;
+    FolderWithoutNewFiles& operator=(const FolderWithoutNewFiles&) = delete;
+
+    bool locked() const { return locked_; }
+
+private:
+    bool setImmutable(bool on) const {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QString path_;
+    bool locked_ = false;
+};
+
 class SourceFile : public testing::Test {
 protected:
     QString path(const QString& name) const { return dir_.filePath(name); }
 
+    // A folder that allows no new file, holding one writable file; skips the test where the
+    // system offers no way to make one.
+    QString lockedFolderWithFile(const QByteArray& content) {
+        const QString folder = path(u"locked"_s);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        writeRaw(folder + u"/doc.qsp"_s, content);
+        lock_ = std::make_unique<FolderWithoutNewFiles>(folder);
+        return folder;
+    }
+
     QTemporaryDir dir_;
+    std::unique_ptr<FolderWithoutNewFiles> lock_;
 };
 
 TEST_F(SourceFile, EveryByteRoundTripsThroughReadAndWrite) {
     const QByteArray original = allLineBytes() + "\r\n\r\n" + allLineBytes() + "\r\n";
     writeRaw(path(u"in.qsp"_s), original);
-    const editor::SourceText text = editor::readSourceFile(path(u"in.qsp"_s));
-    editor::writeSourceFile(path(u"out.qsp"_s), text.lines, text.lineBreak);
+    const editor::SourceText source = editor::readSourceFile(path(u"in.qsp"_s));
+    editor::writeSourceFile(path(u"out.qsp"_s), source.text, source.format);
     EXPECT_EQ(readRaw(path(u"out.qsp"_s)), original);
 }
 
 TEST_F(SourceFile, WriteReplacesWholeContent) {
     writeRaw(path(u"doc.qsp"_s), QByteArray(1000, 'z'));
-    editor::writeSourceFile(path(u"doc.qsp"_s), editor::newDocumentLines(), LineBreakStyle::CrLf);
+    editor::writeSourceFile(path(u"doc.qsp"_s), editor::newDocumentText(), kCp1251CrLf);
     EXPECT_EQ(readRaw(path(u"doc.qsp"_s)), QByteArray("#\xCD\xE0\xF7\xE0\xEB\xEE\r\n\r\n-"));
 }
 
@@ -236,7 +407,7 @@ TEST_F(SourceFile, ReplacingKeepsPermissionsAndSymlink) {
     ASSERT_TRUE(QFile::setPermissions(target, permissions));
     ASSERT_TRUE(QFile::link(target, link));
 
-    editor::writeSourceFile(link, {u"new"_s}, LineBreakStyle::CrLf);
+    editor::writeSourceFile(link, u"new"_s, kCp1251CrLf);
 
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readRaw(target), QByteArray("new"));
@@ -248,9 +419,8 @@ TEST_F(SourceFile, ReplacingKeepsPermissionsAndSymlink) {
 TEST_F(SourceFile, UnencodableCharacterLeavesExistingFileUntouched) {
     const QString existing = path(u"doc.qsp"_s);
     writeRaw(existing, "before\r\n");
-    const QStringList lines{u"#Начало"_s, u""_s, u"中"_s, u"-"_s};
     try {
-        editor::writeSourceFile(existing, lines, LineBreakStyle::CrLf);
+        editor::writeSourceFile(existing, u"#Начало\n\n中\n-"_s, kCp1251CrLf);
         FAIL() << "no error";
     } catch (const editor::ESourceEncodingError& error) {
         EXPECT_EQ(error.line(), 3);
@@ -260,9 +430,64 @@ TEST_F(SourceFile, UnencodableCharacterLeavesExistingFileUntouched) {
 }
 
 TEST_F(SourceFile, UnencodableCharacterCreatesNoFile) {
-    EXPECT_THROW(editor::writeSourceFile(path(u"new.qsp"_s), {u"😀"_s}, LineBreakStyle::CrLf),
+    EXPECT_THROW(editor::writeSourceFile(path(u"new.qsp"_s), u"😀"_s, kCp1251CrLf),
                  editor::ESourceEncodingError);
     EXPECT_FALSE(QFileInfo::exists(path(u"new.qsp"_s)));
+}
+
+TEST_F(SourceFile, AFolderWithoutNewFilesIsWrittenInPlace) {
+    const QString folder = lockedFolderWithFile("old content, longer than the new");
+    if (!lock_->locked())
+        GTEST_SKIP() << "this file system offers no folder that refuses new files";
+    const QString document = folder + u"/doc.qsp"_s;
+
+    editor::writeSourceFile(document, u"#Дом\nnew"_s, kCp1251CrLf);
+
+    EXPECT_EQ(readRaw(document), QByteArray("#\xC4\xEE\xEC\r\nnew"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"doc.qsp"_s});
+}
+
+TEST_F(SourceFile, ANewFileInAFolderWithoutNewFilesNamesTheFolder) {
+    const QString folder = lockedFolderWithFile("x");
+    if (!lock_->locked())
+        GTEST_SKIP() << "this file system offers no folder that refuses new files";
+    const QString document = folder + u"/new.qsp"_s;
+    try {
+        editor::writeSourceFile(document, u"x"_s, kCp1251CrLf);
+        FAIL() << "no error";
+    } catch (const platform::EFileError& error) {
+        EXPECT_TRUE(error.message().contains(document)) << error.what();
+        EXPECT_TRUE(error.message().contains(u"folder \"%1\""_s.arg(folder))) << error.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(document));
+}
+
+// A write in place that fails keeps the old content: here the file may not grow past its own
+// size (a process file-size limit stands in for a full disk).
+TEST_F(SourceFile, AFailedWriteInPlaceKeepsTheOldContent) {
+    const QByteArray old(100, 'o');
+    const QString folder = lockedFolderWithFile(old);
+    if (!lock_->locked())
+        GTEST_SKIP() << "this file system offers no folder that refuses new files";
+    const QString document = folder + u"/doc.qsp"_s;
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit saved = limit;
+    limit.rlim_cur = old.size();
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    bool failed = false;
+    try {
+        editor::writeSourceFile(document, QString(200, u'n'), kCp1251CrLf);
+    } catch (const platform::EFileError& error) {
+        failed = error.message().contains(document);
+    }
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(readRaw(document), old);
 }
 
 // A path that cannot be read or written, and whether making it so needs permission
@@ -298,19 +523,14 @@ const FailingPath kUnwritable[] = {
     {"directory", [](const QTemporaryDir& dir) { return dir.path(); }},
     {"below a regular file",
      [](const QTemporaryDir& dir) { return regularFile(dir) + u"/doc.qsp"_s; }},
-    {"read-only folder",
+    {"no write permission on the file",
      [](const QTemporaryDir& dir) {
-         const QString folder = dir.filePath(u"locked"_s);
-         QDir(dir.path()).mkdir(u"locked"_s);
-         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-         return folder + u"/doc.qsp"_s;
+         const QString file = regularFile(dir);
+         QFile::setPermissions(file, QFileDevice::ReadOwner);
+         return file;
      },
      true},
 };
-
-bool permissionChecksApply() {
-    return geteuid() != 0;
-}
 
 void expectFileError(const std::function<void()>& action, const QString& path) {
     try {
@@ -341,11 +561,13 @@ TEST_F(SourceFile, UnwritablePathsRaiseFileError) {
             continue;
         QTemporaryDir dir;
         const QString target = failing.prepare(dir);
+        const QByteArray before = QFileInfo(target).isFile() ? readRaw(target) : QByteArray();
         expectFileError(
-            [&] {
-                editor::writeSourceFile(target, editor::newDocumentLines(), LineBreakStyle::CrLf);
-            },
+            [&] { editor::writeSourceFile(target, editor::newDocumentText(), kCp1251CrLf); },
             target);
+        if (QFileInfo(target).isFile()) {
+            EXPECT_EQ(readRaw(target), before);
+        }
     }
 }
 

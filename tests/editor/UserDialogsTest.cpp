@@ -52,18 +52,19 @@ TEST_F(QtUserDialogsTest, ClosingAQuestionWithoutAChoiceCancels) {
               QMessageBox::Cancel);
 }
 
+const QStringList sourceFilters{u"Исходники QSP (*.qsp *.qsps *.txt)"_s, u"Все файлы (*)"_s};
+
 TEST_F(QtUserDialogsTest, TheSaveDialogAddsTheExtensionAndOffersTheLastNameAgain) {
     ASSERT_TRUE(folder.isValid());
     const QString typed = folder.filePath(u"story"_s);
     whenShown<QFileDialog>([&](QFileDialog& dialog) {
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_EQ(dialog.nameFilters(),
-                  (QStringList{u"Исходники QSP (*.qsp)"_s, u"Все файлы (*)"_s}));
+        EXPECT_EQ(dialog.nameFilters(), sourceFilters);
         dialog.selectNameFilter(u"Все файлы (*)"_s);
         dialog.selectFile(typed);
         static_cast<QDialog&>(dialog).accept(); // QFileDialog hides accept(); its checks still run
     });
-    const std::optional<QString> chosen = dialogs.chooseFileToSave();
+    const std::optional<QString> chosen = dialogs.chooseFileToSave({});
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, typed + u".qsp"_s);
 
@@ -72,7 +73,47 @@ TEST_F(QtUserDialogsTest, TheSaveDialogAddsTheExtensionAndOffersTheLastNameAgain
         EXPECT_EQ(dialog.selectedNameFilter(), u"Все файлы (*)"_s);
         dialog.reject();
     });
-    EXPECT_FALSE(dialogs.chooseFileToSave());
+    EXPECT_FALSE(dialogs.chooseFileToSave({}));
+}
+
+TEST_F(QtUserDialogsTest, TheSaveDialogKeepsATypedExtension) {
+    ASSERT_TRUE(folder.isValid());
+    for (const QString& name :
+         {u"story.qsps"_s, u"story.txt"_s, u"story.qsp"_s, u"story.v2.qsps"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        whenShown<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.selectFile(folder.filePath(name));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        EXPECT_EQ(dialogs.chooseFileToSave({}), folder.filePath(name));
+    }
+}
+
+TEST_F(QtUserDialogsTest, TheSaveDialogStartsOnTheDocumentsOwnPath) {
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"games"_s));
+    const QString document = folder.filePath(u"games/cave.qsp"_s);
+    QString shownFolder;
+    QStringList shownFiles;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        shownFolder = dialog.directory().absolutePath();
+        shownFiles = dialog.selectedFiles();
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialogs.chooseFileToSave(document));
+    EXPECT_EQ(shownFolder, folder.filePath(u"games"_s));
+    EXPECT_EQ(shownFiles, QStringList{document});
+}
+
+// A dialog kept after use kept its file-name completion popup, which took the next key typed
+// in the window: no dialog outlives its use.
+TEST_F(QtUserDialogsTest, NoFileDialogOutlivesItsUse) {
+    EXPECT_TRUE(window.findChildren<QFileDialog*>().isEmpty());
+    whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    dialogs.chooseFileToOpen();
+    whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    dialogs.chooseFileToSave({});
+    EXPECT_TRUE(window.findChildren<QFileDialog*>().isEmpty());
 }
 
 TEST_F(QtUserDialogsTest, TheOpenDialogWantsAnExistingFile) {
@@ -80,6 +121,7 @@ TEST_F(QtUserDialogsTest, TheOpenDialogWantsAnExistingFile) {
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
         EXPECT_EQ(dialog.defaultSuffix(), u"qsp"_s);
+        EXPECT_EQ(dialog.nameFilters(), sourceFilters);
         dialog.reject();
     });
     EXPECT_FALSE(dialogs.chooseFileToOpen());

@@ -5,11 +5,11 @@
 #include <vector>
 
 // QSP source files and their code page. The bytes decode and encode back unchanged, and
-// as lines they are written back unchanged whenever they use one line-break style. The
+// as a source they are written back unchanged, in the encoding they were read in, whenever
+// they use one line-break style. The
 // same bytes taken as UTF-16 text either encode and decode back unchanged or are refused
 // at the first character the code page lacks.
 using namespace Qt::StringLiterals;
-using editor::LineBreakStyle;
 using editor::SourceText;
 namespace cp1251 = platform::cp1251;
 
@@ -48,29 +48,46 @@ void checkTextRoundTrip(QByteArrayView bytes) {
     }
 }
 
-bool oneBreakStyle(QByteArrayView bytes) {
-    const bool cr = bytes.contains('\r');
-    const bool lf = bytes.contains('\n');
-    if (!cr || !lf)
-        return true;
+template <typename Text> bool oneBreakStyle(Text text) {
+    const auto cr = text.count('\r');
+    const auto lf = text.count('\n');
     // Both present: one style only when every break is CR LF.
-    return bytes.count("\r\n") == bytes.count('\r') && bytes.count('\r') == bytes.count('\n');
+    return cr == 0 || lf == 0 || (text.count("\r\n") == cr && cr == lf);
 }
 
-void checkLines(QByteArrayView bytes) {
+// Whether the file holds its breaks in one style, judged on the units its encoding reads: a
+// UTF-16 file by its units (an odd last byte has none and cannot come back).
+bool oneBreakStyleAsRead(QByteArrayView bytes, editor::SourceEncoding encoding) {
+    const bool littleEndian = encoding == editor::SourceEncoding::Utf16LeWithBom;
+    if (!littleEndian && encoding != editor::SourceEncoding::Utf16BeWithBom)
+        return oneBreakStyle(bytes);
+    const QByteArrayView payload = bytes.sliced(2);
+    if (payload.size() % 2)
+        return false;
+    QString units(payload.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const uchar first = uchar(payload[2 * i]);
+        const uchar second = uchar(payload[2 * i + 1]);
+        units[i] =
+            QChar(littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second));
+    }
+    return oneBreakStyle(QStringView(units));
+}
+
+void checkText(QByteArrayView bytes) {
     const SourceText source = editor::parseSource(bytes);
-    for (const QString& line : source.lines)
-        fuzz::check(!line.contains(u'\r') && !line.contains(u'\n'), "lines hold no breaks",
-                    hex(bytes));
-    const QByteArray written = editor::serializeSource(source.lines, source.lineBreak);
-    if (oneBreakStyle(bytes))
+    fuzz::check(!source.text.contains(u'\r'), "the text holds its breaks as LF", hex(bytes));
+    const QByteArray written = editor::serializeSource(source.text, source.format);
+    if (oneBreakStyleAsRead(bytes, source.format.encoding))
         fuzz::check(written == bytes, "one-style source is written back unchanged",
                     hex(bytes) + u"\nwritten "_s + hex(written));
     const SourceText again = editor::parseSource(written);
-    fuzz::check(again.lines == source.lines, "written source reads back to the same lines",
+    fuzz::check(again.text == source.text, "written source reads back to the same text",
                 hex(bytes));
-    if (source.lines.size() > 1)
-        fuzz::check(again.lineBreak == source.lineBreak,
+    fuzz::check(again.format.encoding == source.format.encoding,
+                "written source reads back in the same encoding", hex(bytes));
+    if (source.text.contains(u'\n'))
+        fuzz::check(again.format.lineBreak == source.format.lineBreak,
                     "written source reads back with the same break style", hex(bytes));
 }
 
@@ -80,6 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArrayView bytes = fuzzBytes(data, size);
     checkBytesRoundTrip(bytes);
     checkTextRoundTrip(bytes);
-    checkLines(bytes);
+    checkText(bytes);
     return 0;
 }

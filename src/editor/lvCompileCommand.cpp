@@ -1,0 +1,122 @@
+#include "editor/lvCompileCommand.h"
+
+#include <QFile>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace editor {
+namespace {
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+
+// Characters a backslash escapes inside double quotes; before any other it stays itself.
+bool isEscapableInDoubleQuotes(QChar c) {
+    return c == u'$' || c == u'`' || c == u'"' || c == u'\\' || c == u'\n';
+}
+
+class WordSplitter {
+public:
+    explicit WordSplitter(const QString& text) : text_(text) {}
+
+    QStringList split() {
+        while (at_ < text_.size()) {
+            const QChar c = text_[at_++];
+            if (isBlank(c))
+                endWord();
+            else if (c == u'\'')
+                takeSingleQuoted();
+            else if (c == u'"')
+                takeDoubleQuoted();
+            else if (c == u'\\')
+                takeEscaped();
+            else
+                append(c);
+        }
+        endWord();
+        return words_;
+    }
+
+private:
+    void append(QChar c) {
+        word_ += c;
+        inWord_ = true;
+    }
+
+    void endWord() {
+        if (inWord_)
+            words_.append(word_);
+        word_.clear();
+        inWord_ = false;
+    }
+
+    void takeSingleQuoted() {
+        const qsizetype end = text_.indexOf(u'\'', at_);
+        if (end < 0)
+            fail(u"не закрыта кавычка '"_s);
+        word_ += QStringView(text_).sliced(at_, end - at_);
+        inWord_ = true;
+        at_ = end + 1;
+    }
+
+    void takeDoubleQuoted() {
+        inWord_ = true;
+        while (at_ < text_.size()) {
+            const QChar c = text_[at_++];
+            if (c == u'"')
+                return;
+            if (c == u'\\' && at_ < text_.size() && isEscapableInDoubleQuotes(text_[at_]))
+                word_ += text_[at_++];
+            else
+                word_ += c;
+        }
+        fail(u"не закрыта кавычка \""_s);
+    }
+
+    void takeEscaped() {
+        if (at_ == text_.size())
+            fail(u"обратная косая черта в конце"_s);
+        append(text_[at_++]);
+    }
+
+    [[noreturn]] void fail(const QString& reason) const {
+        throw ECompilerOptionsError(
+            u"Не удалось разобрать параметры компилятора «%1»: %2."_s.arg(text_, reason));
+    }
+
+    const QString& text_;
+    qsizetype at_ = 0;
+    QString word_;
+    bool inWord_ = false;
+    QStringList words_;
+};
+
+} // namespace
+
+EToolStartError::EToolStartError(const QString& tool, const QString& reason)
+    : Exception(u"Не удалось запустить программу «%1»: %2"_s.arg(tool, reason)) {}
+
+QStringList splitArguments(const QString& text) {
+    return WordSplitter(text).split();
+}
+
+QStringList compilerArguments(const QStringList& options, SourceEncoding encoding,
+                              const QString& source, const QString& game) {
+    QStringList arguments = options;
+    if (encoding == SourceEncoding::Windows1251)
+        arguments << u"-a"_s;
+    arguments << source << game;
+    return arguments;
+}
+
+bool isSameFile(const QString& first, const QString& second) {
+    struct stat firstStatus {};
+    struct stat secondStatus {};
+    return ::stat(QFile::encodeName(first).constData(), &firstStatus) == 0 &&
+           ::stat(QFile::encodeName(second).constData(), &secondStatus) == 0 &&
+           firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
+}
+
+} // namespace editor

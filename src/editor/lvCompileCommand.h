@@ -1,0 +1,38 @@
+#pragma once
+
+#include "editor/lvSourceFormat.h"
+#include "platform/base/Exception.h"
+
+#include <QString>
+#include <QStringList>
+
+// What compile-and-run hands the outside tools, and what it checks before they run.
+namespace editor {
+
+// The compiler options text cannot be split into arguments (an open quote, a final backslash).
+class ECompilerOptionsError : public platform::Exception {
+public:
+    using Exception::Exception;
+};
+
+// An outside tool could not be started; the message names it and says why.
+class EToolStartError : public platform::Exception {
+public:
+    EToolStartError(const QString& tool, const QString& reason);
+};
+
+// Splits a text into arguments as a POSIX shell splits words, with nothing expanded and nothing
+// run: blanks separate, '...' keeps everything, "..." keeps everything but a backslash before
+// $ ` " \ or a line break, a backslash outside quotes keeps the next character. Throws
+// ECompilerOptionsError.
+QStringList splitArguments(const QString& text);
+
+// The compiler's arguments: the options, then "-a" when the source is Windows-1251 (the compiler
+// reads UTF-8 and UTF-16 unless told so), then the source and the game file.
+QStringList compilerArguments(const QStringList& options, SourceEncoding encoding,
+                              const QString& source, const QString& game);
+
+// True when both paths name one existing file, through a symbolic or hard link as well.
+bool isSameFile(const QString& first, const QString& second);
+
+} // namespace editor

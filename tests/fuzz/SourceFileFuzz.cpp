@@ -48,7 +48,7 @@ void checkTextRoundTrip(QByteArrayView bytes) {
     }
 }
 
-template <typename Text> bool oneBreakStyle(Text text) {
+bool oneBreakStyle(QByteArrayView text) {
     const auto cr = text.count('\r');
     const auto lf = text.count('\n');
     // Both present: one style only when every break is CR LF.
@@ -64,14 +64,17 @@ bool oneBreakStyleAsRead(QByteArrayView bytes, editor::SourceEncoding encoding) 
     const QByteArrayView payload = bytes.sliced(2);
     if (payload.size() % 2)
         return false;
-    QString units(payload.size() / 2, Qt::Uninitialized);
+    // Each unit as one byte that keeps CR and LF apart from the rest.
+    QByteArray units(payload.size() / 2, 'x');
     for (qsizetype i = 0; i < units.size(); ++i) {
         const uchar first = uchar(payload[2 * i]);
         const uchar second = uchar(payload[2 * i + 1]);
-        units[i] =
-            QChar(littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second));
+        const char16_t unit =
+            littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second);
+        if (unit == u'\r' || unit == u'\n')
+            units[i] = char(unit);
     }
-    return oneBreakStyle(QStringView(units));
+    return oneBreakStyle(units);
 }
 
 void checkText(QByteArrayView bytes) {

@@ -23,6 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <typename... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+// Spelled out for compilers without argument deduction for aggregates (clang before 17).
+template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // ---- Numbers as text ----------------------------------------------------------------------
 

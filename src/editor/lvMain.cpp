@@ -38,6 +38,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using editor::scaled;
@@ -66,6 +67,8 @@ const struct {
     {editor::SourceEncoding::Utf16LeWithBom, u"acEncodingUtf16Le"_s},
 };
 constexpr int locationUpdateDelayMs = 1000;
+constexpr int exposeRetryMs = 20;
+constexpr int exposeTries = 50;
 
 // A picture of the desktop's icon theme, or our own where the theme has none.
 QIcon picture(const QString& themeName, const QString& fallback) {
@@ -649,11 +652,23 @@ void TMainForm::FormShow() {
         return;
     }
     SetFileName(lastFileName);
-    // The window appears first; the file is read once it has been shown, unless the user has
-    // started on another document meanwhile.
-    QTimer::singleShot(0, this, [this, lastFileName] {
-        if (FFileName == lastFileName && !FModified)
-            runCommand([this] { LoadDocument(); });
+    loadOnceShown(lastFileName, 0);
+}
+
+// Reading a big file keeps the window from answering, so the window appears first: the file is
+// read once the window system shows the window (after a second of asking, anyway) and it has
+// been painted; not at all when the user has started on another document meanwhile.
+void TMainForm::loadOnceShown(const QString& path, int tries) {
+    QTimer::singleShot(tries == 0 ? 0 : exposeRetryMs, this, [this, path, tries] {
+        if (FFileName != path || FModified)
+            return;
+        const QWindow* window = windowHandle();
+        if (window && !window->isExposed() && tries < exposeTries) {
+            loadOnceShown(path, tries + 1);
+            return;
+        }
+        repaint();
+        runCommand([this] { LoadDocument(); });
     });
 }
 

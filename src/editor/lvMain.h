@@ -122,6 +122,7 @@ private:
     void readIntoEditor(const QString& path);
     // The status bar and the encoding menu show the encoding the document is saved in.
     void showSourceFormat();
+    void loadOnceShown(const QString& path, int tries);
     void documentLoaded();
 
     std::shared_ptr<editor::IUserDialogs> FDialogs;

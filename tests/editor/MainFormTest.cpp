@@ -16,11 +16,13 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +70,17 @@ protected:
     }
 
     QString filePath(const QString& name) const { return files.filePath(name); }
+
+    // The remembered file is read once the window system shows the window, within a second
+    // and a bit; waits for that.
+    static void waitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < milliseconds) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+    }
 
     QString writeFile(const QString& name, const QByteArray& bytes) const {
         QFile file(filePath(name));
@@ -154,9 +167,9 @@ TEST_F(MainFormTest, ReopensTheRememberedFileUnlessToldNotTo) {
             settings()->WriteString(u"LastFileName"_s, path);
 
         start();
-        QCoreApplication::processEvents();
 
         if (startupCase.reopens) {
+            waitUntil([&] { return !listedNames().isEmpty(); });
             EXPECT_EQ(title(), path + u" - Lorvane"_s);
             EXPECT_EQ(code().textLines(), (QStringList{u"#Пещера"_s, u"pl 1"_s, u"-"_s}));
             EXPECT_EQ(listedNames(), QStringList{u"Пещера"_s});
@@ -184,7 +197,7 @@ TEST_F(MainFormTest, TheWindowAppearsBeforeTheRememberedFileIsRead) {
     EXPECT_TRUE(listedNames().isEmpty());
     EXPECT_EQ(title(), path + u" - Lorvane"_s);
 
-    QCoreApplication::processEvents();
+    waitUntil([&] { return !listedNames().isEmpty(); });
     EXPECT_EQ(code().textLines(), (QStringList{u"#Пещера"_s, u"-"_s}));
     EXPECT_EQ(listedNames(), QStringList{u"Пещера"_s});
     EXPECT_FALSE(form->isModified());
@@ -198,7 +211,7 @@ TEST_F(MainFormTest, AnEditBeforeTheRememberedFileIsReadKeepsTheEdit) {
     settings()->WriteString(u"LastFileName"_s, path);
     start();
     typeText(code(), u"x"_s);
-    QCoreApplication::processEvents();
+    waitUntil([] { return false; }, 1500);
     EXPECT_EQ(code().textLines(), QStringList{u"x"_s});
     EXPECT_TRUE(form->isModified());
 }
@@ -208,7 +221,7 @@ TEST_F(MainFormTest, AnUnreadableRememberedFileIsReportedAndKeptAsTheName) {
     settings()->WriteString(u"LastFileName"_s, path);
 
     start();
-    QCoreApplication::processEvents();
+    waitUntil([&] { return !dialogs->errors().empty(); });
 
     ASSERT_EQ(dialogs->errors().size(), 1U);
     EXPECT_TRUE(dialogs->errors().front().contains(path));

@@ -12,6 +12,7 @@
 #include "editor/lvResources.h"
 #include "editor/lvScaling.h"
 #include "editor/lvSourceFormat.h"
+#include "platform/settings/SettingsFile.h"
 #include "platform/widgets/ScreenMetrics.h"
 #include "xi/XISimpleSetupDialog.h"
 #include "xi/XIStorage.h"
@@ -66,6 +67,16 @@ const struct {
     {editor::SourceEncoding::Utf8WithBom, u"acEncodingUtf8Bom"_s},
     {editor::SourceEncoding::Utf16LeWithBom, u"acEncodingUtf16Le"_s},
 };
+const QString settingsUnreadableMessage =
+    u"Не удалось прочитать настройки: %1\nРедактор запущен с настройками по умолчанию."_s;
+const QString fileNameNotRememberedMessage =
+    u"Файл сохранён, но запомнить его имя в настройках не удалось: %1"_s;
+const QString settingsDamagedMessage =
+    u"Файл настроек \"%1\" повреждён: его не удалось прочитать дальше строки %2. "
+    u"Настройки из него не действуют, используются значения по умолчанию."_s;
+const QString settingsMovedAsideMessage =
+    u"Файл настроек \"%1\" повреждён (его не удалось прочитать дальше строки %2) и "
+    u"сохранён под именем \"%3\". Настройки записываются в новый файл."_s;
 constexpr int locationUpdateDelayMs = 1000;
 constexpr int exposeRetryMs = 20;
 constexpr int exposeTries = 50;
@@ -127,6 +138,11 @@ TMainForm::TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs, IxiStoragePt
     FStorage = storage ? std::move(storage)
                        : TxiSetupStorage::CreateStorage(TxiStorageKind::skRegistry, u"Software"_s,
                                                         u"Lorvane"_s);
+    // The notice comes from inside a settings read or write; it is shown once that is over.
+    FSettingsDamageHandler = std::make_unique<platform::ScopedSettingsDamageHandler>(
+        [this](const platform::SettingsFileDamage& damage) {
+            QTimer::singleShot(0, this, [this, damage] { ShowSettingsDamage(damage); });
+        });
 }
 
 TMainForm::~TMainForm() = default;
@@ -463,8 +479,18 @@ bool TMainForm::SaveDocument() {
     editor::writeSourceFile(FFileName, edCode->documentText(), edCode->sourceFormat());
     // The document is on disk now, whatever happens to the remembered name below.
     SetModified(false);
-    FStorage->WriteString(lastFileNameKey, FFileName);
+    RememberFileName();
     return true;
+}
+
+void TMainForm::RememberFileName() {
+    try {
+        FStorage->WriteString(lastFileNameKey, FFileName);
+    } catch (const platform::EFileError& error) {
+        // Not the general error report: its box would read as if the save had failed.
+        FDialogs->showMessage(QMessageBox::Warning,
+                              fileNameNotRememberedMessage.arg(error.message()), QMessageBox::Ok);
+    }
 }
 
 bool TMainForm::chooseNameAndSave() {
@@ -642,17 +668,13 @@ void TMainForm::FormShow() {
         openStartFile();
         return;
     }
-    if (!FStorage->ReadBool(u"LoadLastFile"_s, true)) {
+    const std::optional<QString> lastFileName = FileToReopen();
+    if (!lastFileName) {
         acFileNewExecute();
         return;
     }
-    const QString lastFileName = FStorage->ReadString(lastFileNameKey, {});
-    if (lastFileName.isEmpty()) {
-        acFileNewExecute();
-        return;
-    }
-    SetFileName(lastFileName);
-    loadOnceShown(lastFileName, 0);
+    SetFileName(*lastFileName);
+    loadOnceShown(*lastFileName, 0);
 }
 
 // Reading a big file keeps the window from answering, so the window appears first: the file is
@@ -681,6 +703,29 @@ void TMainForm::openStartFile() {
         if (FFileName.isEmpty() && !FModified)
             runCommand([this] { acFileOpenAccept(FStartFile); });
     });
+}
+
+std::optional<QString> TMainForm::FileToReopen() {
+    try {
+        if (!FStorage->ReadBool(u"LoadLastFile"_s, true))
+            return std::nullopt;
+        const QString lastFileName = FStorage->ReadString(lastFileNameKey, {});
+        return lastFileName.isEmpty() ? std::nullopt : std::optional(lastFileName);
+    } catch (const platform::EFileError& error) {
+        // Settings that cannot be read are no reason not to start.
+        FDialogs->showMessage(QMessageBox::Warning, settingsUnreadableMessage.arg(error.message()),
+                              QMessageBox::Ok);
+        return std::nullopt;
+    }
+}
+
+void TMainForm::ShowSettingsDamage(const platform::SettingsFileDamage& damage) {
+    const QString text = damage.movedAsideTo.isEmpty()
+                             ? settingsDamagedMessage.arg(damage.filePath).arg(damage.line)
+                             : settingsMovedAsideMessage.arg(damage.filePath)
+                                   .arg(damage.line)
+                                   .arg(damage.movedAsideTo);
+    FDialogs->showMessage(QMessageBox::Warning, text, QMessageBox::Ok);
 }
 
 bool TMainForm::FormCloseQuery() {

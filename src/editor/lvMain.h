@@ -2,6 +2,7 @@
 
 #include "editor/lvSourceFormat.h"
 #include "editor/lvUserDialogs.h"
+#include "platform/settings/SettingsFile.h"
 #include "xi/XIInterfaces.h"
 
 #include <QIcon>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -102,6 +104,11 @@ private:
     void InitEditor();
     void FormShow();
     void openStartFile();
+    // The remembered file when the settings ask to reopen it; nothing for a new document.
+    std::optional<QString> FileToReopen();
+    // After a save: a name that cannot be remembered is told apart from a failed save.
+    void RememberFileName();
+    void ShowSettingsDamage(const platform::SettingsFileDamage& damage);
     bool FormCloseQuery();
     void edCodeChange();
     void LocUpdateTimerTimer();
@@ -130,6 +137,7 @@ private:
     QString FStartFile;
     bool FModified = false;
     IxiStoragePtr FStorage;
+    std::unique_ptr<platform::ScopedSettingsDamageHandler> FSettingsDamageHandler;
     bool FShown = false;
     // The compilers being waited for, the innermost last; closing the window ends them.
     std::vector<QProcess*> FCompilers;

@@ -27,6 +27,15 @@ std::optional<QString> PropertyNameOf(const QString& key) {
     return key.mid(colon + 1);
 }
 
+// A property the node does not know is absent, so the read gives its default; a known
+// one is its text, even when that text is empty.
+void PublishProperty(TxiMemoryStorage& storage, const QString& key, const QVariant& value) {
+    if (value.isValid())
+        storage.WriteString(key, value.toString());
+    else
+        storage.DeleteValue(key);
+}
+
 } // namespace
 
 // ---- Exceptions ------------------------------------------------------------------------
@@ -148,7 +157,7 @@ bool TxiBaseControlNode::PassesToChildren(const TxiNodeMessage& /*message*/) con
 
 void TxiBaseControlNode::DoStorageBeforeRead(TxiMemoryStorage& sender, const QString& key) {
     if (const auto property = PropertyNameOf(key))
-        sender.WriteString(key, GetProperty(*property).toString());
+        PublishProperty(sender, key, GetProperty(*property));
     else
         BeforeValueRead(sender);
 }

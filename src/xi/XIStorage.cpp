@@ -80,18 +80,6 @@ QString describe(const xi::StorageValue& value) {
     throw platform::EConvertError(u"Cannot convert %1 to %2"_s.arg(describe(value), target));
 }
 
-bool isEmptyValue(const xi::StorageValue& value) {
-    return std::visit(Overloaded{
-                          [](std::monostate) { return true; },
-                          [](std::int32_t number) { return number == 0; },
-                          [](double number) { return number == 0.0; },
-                          [](const QString& text) { return text.isEmpty(); },
-                          [](bool flag) { return !flag; },
-                          [](xi::DateTimeValue dateTime) { return dateTime.days == 0.0; },
-                      },
-                      value);
-}
-
 // Booleans as numbers are -1 and 0, as in the variants the storage was designed on.
 constexpr std::int32_t trueAsInteger = -1;
 
@@ -235,10 +223,16 @@ IxiStoragePtr TxiMemoryStorage::CreateStorage() {
 }
 
 TxiMemStorageItem& TxiMemoryStorage::FindOrAddItem(const QString& key) {
-    const auto item = std::ranges::find(FItems, key, &TxiMemStorageItem::Key);
-    if (item != FItems.end())
-        return *item;
+    const auto position = FIndex.constFind(key);
+    if (position != FIndex.cend())
+        return FItems[*position];
+    FIndex.insert(key, FItems.size());
     return FItems.emplace_back(TxiMemStorageItem{{}, key});
+}
+
+void TxiMemoryStorage::DeleteValue(const QString& key) {
+    if (const auto position = FIndex.constFind(key); position != FIndex.cend())
+        FItems[*position].Value = std::monostate();
 }
 
 void TxiMemoryStorage::RaiseEvent(const TxiStorageEvent& event, const QString& key) {
@@ -254,7 +248,7 @@ void TxiMemoryStorage::RaiseEvent(const TxiStorageEvent& event, const QString& k
 const xi::StorageValue* TxiMemoryStorage::ValueForRead(const QString& key) {
     RaiseEvent(OnBeforeRead, key);
     const TxiMemStorageItem& item = FindOrAddItem(key);
-    return isEmptyValue(item.Value) ? nullptr : &item.Value;
+    return std::holds_alternative<std::monostate>(item.Value) ? nullptr : &item.Value;
 }
 
 void TxiMemoryStorage::Write(const QString& key, xi::StorageValue value) {

@@ -3,6 +3,7 @@
 #include "xi/XIInterfaces.h"
 #include "xi/XITypes.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -62,8 +63,11 @@ struct TxiMemStorageItem {
 // An in-memory storage that tells its owner before every read and after every write,
 // so the owner can make it a live view of something else. Keys compare exactly (case
 // matters) and are kept in the order of first use; a read of a new key adds an empty
-// item. A value equal to the empty value (empty, "", 0, 0.0, false, date-time 0) counts
-// as absent: the read returns its default. Text is stored unchanged.
+// item. Only an item that was never written, or whose value was deleted, is absent and
+// gives a read its default: a written 0, 0.0, false, "" or date-time 0 is a value like
+// any other (a cleared check box or edit must come back cleared). Lookups by key take
+// constant time, so an event call with many parameters stays linear. Text is stored
+// unchanged.
 //
 // A stored value is converted to the type a read asks for by these rules; any other
 // conversion raises platform::EConvertError naming the value.
@@ -115,6 +119,10 @@ public:
                             const void* defaultBuffer, std::int32_t defaultSize) override;
     void WriteBinary(const QString& key, const void* buffer, std::int32_t size) override;
 
+    // Makes the key absent again, so reads give their defaults; the item keeps its place.
+    // Raises no event: there is no value for the owner to take.
+    void DeleteValue(const QString& key);
+
     // The items in the order their keys were first used.
     const std::vector<TxiMemStorageItem>& Items() const noexcept { return FItems; }
 
@@ -126,6 +134,8 @@ private:
     void Write(const QString& key, xi::StorageValue value);
 
     std::vector<TxiMemStorageItem> FItems;
+    // Key to index in FItems.
+    QHash<QString, std::size_t> FIndex;
     bool FInEvent = false;
 };
 

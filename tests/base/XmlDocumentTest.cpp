@@ -145,7 +145,8 @@ TEST(XmlAttributeTest, ValuesThatDoNotConvertAreRefused) {
         for (const QString& value : values) {
             SCOPED_TRACE(std::string(type) + " from \"" + value.toStdString() + '"');
             const auto document = elementWithA(value);
-            const EXmlError error = xmlErrorOf([&] { read(rootOf(document)); });
+            // Named in the capture: clang 14 cannot capture a structured binding.
+            const EXmlError error = xmlErrorOf([&, &read = read] { read(rootOf(document)); });
             EXPECT_TRUE(error.message().contains(u"has the value \"%1\""_s.arg(value)))
                 << error.message().toStdString();
         }
@@ -370,7 +371,7 @@ TEST(XmlPlaceTest, MalformedXmlIsReportedWithTheReadersMessageAndPlace) {
     };
     for (const auto& [xml, message, line, column] : cases) {
         SCOPED_TRACE(xml.toStdString());
-        const EXmlError error = xmlErrorOf([&] { XmlDocument::LoadXML(xml); });
+        const EXmlError error = xmlErrorOf([&xml = xml] { XmlDocument::LoadXML(xml); });
         EXPECT_EQ(error.message(), message);
         EXPECT_EQ(error.line(), line);
         EXPECT_EQ(error.column(), column);
@@ -539,7 +540,9 @@ TEST_F(XmlResourceTest, AMissingResourceIsNamed) {
         {u"RT_HTML"_s, u"ID_TEST"_s},
     };
     for (const auto& [type, name] : cases) {
-        EXPECT_EQ(xmlErrorOf([&] { XmlDocument::LoadFromResource(type, name); }).message(),
+        EXPECT_EQ(xmlErrorOf([&type = type, &name = name] {
+                      XmlDocument::LoadFromResource(type, name);
+                  }).message(),
                   u"The program resource \"%1\" of type \"%2\" does not exist."_s.arg(name, type));
     }
 }
@@ -585,7 +588,7 @@ protected:
     }
 
     void expectRefused(const QString& xml, const QString& message) {
-        const EXmlError error = xmlErrorOf([&] { XmlDocument::LoadXML(xml); });
+        const EXmlError error = xmlErrorOf([&xml = xml] { XmlDocument::LoadXML(xml); });
         EXPECT_EQ(error.message(), message);
         EXPECT_FALSE(error.message().contains(u"TOPSECRET"_s));
     }

@@ -89,6 +89,12 @@ protected:
         return file.fileName();
     }
 
+    static void writeSettingsFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
     static QByteArray readFile(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
@@ -275,6 +281,70 @@ TEST_F(MainFormTest, AStartFileThatCannotBeReadIsReportedOverANewDocument) {
         EXPECT_TRUE(dialogs->errors().front().contains(unreadable));
         EXPECT_EQ(dialogs->errors().front(), dialogs->errors().back());
     }
+}
+
+// ---- Settings that cannot be read or written ----------------------------------------------
+
+std::vector<QString> warnings(const FakeUserDialogs& dialogs) {
+    std::vector<QString> texts;
+    for (const FakeUserDialogs::Message& message : dialogs.shown) {
+        if (message.icon == QMessageBox::Warning)
+            texts.push_back(message.text);
+    }
+    return texts;
+}
+
+TEST_F(MainFormTest, ASettingsFolderInTheFilesPlaceIsToldOnceAndASaveStillSucceeds) {
+    const QString settingsPath = configHome.filePath(u"lorvane/registry.reg"_s);
+    ASSERT_TRUE(QDir().mkpath(settingsPath));
+
+    start();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(warnings(*dialogs).size(), 1U);
+    EXPECT_TRUE(warnings(*dialogs)[0].contains(settingsPath));
+    EXPECT_TRUE(dialogs->errors().empty());
+    EXPECT_EQ(title(), newDocumentTitle);
+    EXPECT_EQ(code().textLines(), newDocumentText);
+
+    const QString path = filePath(u"saved.qsp"_s);
+    saveAs(path);
+
+    EXPECT_EQ(readFile(path), cp1251(newDocumentText.join(u"\r\n"_s)));
+    EXPECT_FALSE(form->isModified());
+    EXPECT_TRUE(dialogs->errors().empty());
+    ASSERT_EQ(warnings(*dialogs).size(), 2U);
+    EXPECT_TRUE(warnings(*dialogs)[1].startsWith(u"Файл сохранён"_s))
+        << warnings(*dialogs)[1].toStdString();
+    EXPECT_TRUE(warnings(*dialogs)[1].contains(settingsPath));
+}
+
+TEST_F(MainFormTest, ADamagedSettingsFileIsToldWithItsLineAndThenItsNewName) {
+    const QString settingsPath = configHome.filePath(u"lorvane/registry.reg"_s);
+    ASSERT_TRUE(QDir().mkpath(configHome.filePath(u"lorvane"_s)));
+    writeSettingsFile(settingsPath, "Windows Registry Editor Version 5.00\n\n"
+                                    "[HKEY_CURRENT_USER\\Software\\Lorvane]\n"
+                                    "\"LoadLastFile\"=\"0\n");
+
+    start();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(warnings(*dialogs).size(), 1U);
+    EXPECT_TRUE(warnings(*dialogs)[0].contains(settingsPath));
+    EXPECT_TRUE(warnings(*dialogs)[0].contains(u"строки 4"_s))
+        << warnings(*dialogs)[0].toStdString();
+    EXPECT_EQ(code().textLines(), newDocumentText);
+
+    saveAs(filePath(u"saved.qsp"_s));
+    QCoreApplication::processEvents();
+
+    const QStringList aside =
+        QDir(configHome.filePath(u"lorvane"_s)).entryList({u"registry.reg.broken-*"_s});
+    ASSERT_EQ(aside.size(), 1);
+    ASSERT_EQ(warnings(*dialogs).size(), 2U);
+    EXPECT_TRUE(warnings(*dialogs)[1].contains(configHome.filePath(u"lorvane/"_s) + aside[0]));
+    EXPECT_TRUE(dialogs->errors().empty());
+    EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, {}), filePath(u"saved.qsp"_s));
 }
 
 // ---- Title and modified flag --------------------------------------------------------------

@@ -194,6 +194,25 @@ TEST_F(IniFileTest, RefusesWhatTheFormatCannotHold) {
     EXPECT_EQ(fileBytes(), QByteArray("[S]\nk=old\n"));
 }
 
+// A CR before the line break is part of the value; writing another key keeps it there.
+TEST_F(IniFileTest, WritingAKeyKeepsATrailingCrOfAnotherValue) {
+    for (const QByteArray& content : {QByteArray("[S]\na=v\r\r"), QByteArray("[S]\na=v\r\r\n"),
+                                      QByteArray("[S]\r\na=v\r\r\n")}) {
+        SCOPED_TRACE(content.toStdString());
+        writeFile(content);
+        ASSERT_EQ(read(u"S"_s, u"a"_s), u"v\r"_s);
+        write(u"S"_s, u"b"_s, u"x"_s);
+        EXPECT_EQ(read(u"S"_s, u"a"_s), u"v\r"_s);
+        EXPECT_EQ(read(u"S"_s, u"b"_s), u"x"_s);
+    }
+}
+
+TEST_F(IniFileTest, KeepsTheStyleOfTheFirstLineBreak) {
+    writeFile("[S]\na=1\r\n");
+    write(u"S"_s, u"b"_s, u"2"_s);
+    EXPECT_EQ(fileBytes(), QByteArray("[S]\na=1\nb=2\n"));
+}
+
 TEST_F(IniFileTest, InvalidUtf8ReadsAsEmptyAndIsMovedAsideBeforeTheWrite) {
     const QByteArray broken = "[S]\nk=\xff\n";
     writeFile(broken);

@@ -1,12 +1,14 @@
 #include "platform/settings/RegistryStore.h"
 
 #include "platform/base/Exception.h"
+#include "platform/settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -105,28 +107,38 @@ TEST_F(RegistryStoreTest, ValidFileOfTheBrokenCasesReads) {
 struct BrokenCase {
     const char* name;
     QByteArray file;
+    qsizetype line; // where reading stops
 };
 
 // The valid file with one bad line after its value "A".
 BrokenCase withBadLine(const char* name, const char* line) {
-    return {name, validFile + line + '\n'};
+    return {name, validFile + line + '\n', 5};
 }
 
 class RegistryStoreBrokenFile : public RegistryStoreTest,
                                 public testing::WithParamInterface<BrokenCase> {};
 
-TEST_P(RegistryStoreBrokenFile, ReadsAsEmpty) {
+TEST_P(RegistryStoreBrokenFile, ReadsAsEmptyAndTellsWhereReadingStopped) {
+    std::vector<platform::SettingsFileDamage> notices;
+    const platform::ScopedSettingsDamageHandler noticeLog(
+        [&](const platform::SettingsFileDamage& damage) { notices.push_back(damage); });
     writeFile(GetParam().file);
     EXPECT_FALSE(read(u"A"_s).has_value());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].line, GetParam().line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RegistryStoreBrokenFile,
     testing::Values(
-        BrokenCase{"MissingHeader", validFile.mid(validFile.indexOf('['))},
-        BrokenCase{"OtherHeader", "REGEDIT4\n\n" + validFile.mid(validFile.indexOf('['))},
-        BrokenCase{"ValueBeforeAnyKey", "Windows Registry Editor Version 5.00\n\n\"B\"=\"1\"\n" +
-                                            validFile.mid(validFile.indexOf('['))},
+        BrokenCase{"MissingHeader", validFile.mid(validFile.indexOf('[')), 1},
+        BrokenCase{"OtherHeader", "REGEDIT4\n\n" + validFile.mid(validFile.indexOf('[')), 1},
+        BrokenCase{"ValueBeforeAnyKey",
+                   "Windows Registry Editor Version 5.00\n\n\"B\"=\"1\"\n" +
+                       validFile.mid(validFile.indexOf('[')),
+                   3},
+        BrokenCase{"BadHexAfterAWrappedLine",
+                   validFile + "\"B\"=hex:00,\\\n  01,\\\n  0g\n\"C\"=\"1\"\n", 5},
         withBadLine("UnterminatedHeader", "[HKEY_CURRENT_USER\\Software\\Other"),
         withBadLine("EmptyKeyPath", "[]"),
         withBadLine("KeyDeletion", "[-HKEY_CURRENT_USER\\Software\\Other]"),
@@ -217,9 +229,14 @@ TEST_F(RegistryStoreTest, KeyPathsAHeaderCannotHoldAreRefused) {
     platform::RegistryStore store(path());
     for (const QString& keyPath :
          {QString(), u"HKEY_CURRENT_USER\\line\nbreak"_s, u"HKEY_CURRENT_USER\\tab\t"_s,
-          u"HKEY_CURRENT_USER\\"_s + QChar(0xD800)}) {
+          u"HKEY_CURRENT_USER\\"_s + QChar(0xD800), u"-Software\\Other"_s}) {
         SCOPED_TRACE(keyPath.toStdString());
-        EXPECT_THROW(store.writeValue(keyPath, u"n"_s, u"v"_s), platform::EFileError);
+        try {
+            store.writeValue(keyPath, u"n"_s, u"v"_s);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::EFileError& error) {
+            EXPECT_TRUE(error.message().contains(u'"' + keyPath + u'"')) << error.what();
+        }
     }
     EXPECT_FALSE(QFile::exists(path()));
 }

@@ -296,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P(Letters, ColorLettersTest,
                              // Twenty standard colours, thirty scheme colours, the custom entry.
                              LettersCase{u"sc"_s, QString(), u"SC"_s, {u"51"_s, QString()}},
                              LettersCase{u"CTS"_s, QString(), u"TSC"_s, {u"51"_s, u"Red"_s}},
-                             // No option at all reads as absent, as every empty property does.
-                             LettersCase{u"T"_s, u"sc"_s, u"<absent>"_s, {u"20"_s, QString()}},
+                             // No option at all is an empty text.
+                             LettersCase{u"T"_s, u"sc"_s, QString(), {u"20"_s, QString()}},
                              LettersCase{u"T"_s, u"RH"_s, u"HR"_s, {u"20"_s, u"0x0000ff"_s}},
                              LettersCase{u"r"_s, QString(), u"R"_s, {u"20"_s, u"(255,0,0)"_s}},
                              LettersCase{u"T"_s, u"C"_s, u"C"_s, {u"21"_s, QString()}}));
@@ -339,10 +339,10 @@ TEST_P(FontLettersTest, SetTheOptions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Letters, FontLettersTest,
-                         ::testing::Values(LettersCase{QString(), QString(), u"<absent>"_s, {}},
+                         ::testing::Values(LettersCase{QString(), QString(), QString(), {}},
                                            LettersCase{u"fa"_s, QString(), u"AF"_s, {}},
                                            LettersCase{u"WSONFTA"_s, QString(), u"ATFNOSW"_s, {}},
-                                           LettersCase{u"F"_s, u"f"_s, u"<absent>"_s, {}},
+                                           LettersCase{u"F"_s, u"f"_s, QString(), {}},
                                            LettersCase{QString(), u"ST"_s, u"TS"_s, {}}));
 
 TEST_F(CombosTest, FontOptionsFilterTheList) {
@@ -369,10 +369,9 @@ TEST_F(CombosTest, AFontNameIsSelectedInAnyCaseAndSavedAsListed) {
     for (const auto& example : cases) {
         Build(u"<fontcombo name='f' %1/>"_s.arg(example.attributes));
         Load(example.stored);
-        // Empty text counts as absent in a memory storage, so read the node's live value.
         EXPECT_EQ(Node<TxiFontComboNode>(u"f"_s).Combo()->fontName(), example.saved)
             << example.attributes.toStdString();
-        EXPECT_EQ(Saved(u"f"_s), example.saved.isEmpty() ? u"<absent>"_s : example.saved);
+        EXPECT_EQ(Saved(u"f"_s), example.saved);
     }
 }
 

@@ -30,7 +30,7 @@ protected:
     TxiDateTimeComboNode& Node() { return interface_->Node<TxiDateTimeComboNode>(u"d"_s); }
     platform::DateTimeEdit& Edit() { return *Node().Edit(); }
 
-    // What saving writes under "d", 0 included (a memory storage reads 0 as absent).
+    // What saving writes under "d", as its own date-time type.
     double Saved() {
         TxiMemoryStorage saved;
         SaveTree(interface_->Root(), saved);

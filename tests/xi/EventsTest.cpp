@@ -135,10 +135,11 @@ TEST_F(EventFireTest, PassesFixedTextsReferencedValuesAndTheSender) {
 
     ASSERT_EQ(received_.calls, 1);
     EXPECT_EQ(received_.root, static_cast<IxiRootNode*>(root_.get()));
-    // Empty texts count as absent in a memory storage, so they read as the default.
+    // A reference to a missing node, an empty text and an empty value are all passed as
+    // empty texts: the parameter is there.
     const std::map<QString, QString> expected{
-        {u"param1"_s, u"fixed"_s},    {u"param2"_s, u"at firing"_s}, {u"param3"_s, u"Source"_s},
-        {u"param4"_s, u"<absent>"_s}, {u"param5"_s, u"<absent>"_s},  {u"param6"_s, u"<absent>"_s},
+        {u"param1"_s, u"fixed"_s}, {u"param2"_s, u"at firing"_s}, {u"param3"_s, u"Source"_s},
+        {u"param4"_s, QString()},  {u"param5"_s, QString()},      {u"param6"_s, QString()},
         {u"sender"_s, u"caller"_s}};
     EXPECT_EQ(received_.params, expected);
 }

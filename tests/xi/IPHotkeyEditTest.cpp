@@ -80,7 +80,7 @@ TEST_P(HotkeyEditLoadTest, ShowsAndSavesTheLow16Bits) {
     Build(u"<hotkeyedit name='key' default='%1'/>"_s.arg(GetParam().defaultText), stored);
     EXPECT_EQ(HotKey().hotKey(), GetParam().hotKey);
     EXPECT_EQ(HotKey().text(), GetParam().text);
-    EXPECT_EQ(Saved()->ReadInteger(u"key"_s, -1), GetParam().hotKey == 0 ? -1 : GetParam().hotKey);
+    EXPECT_EQ(Saved()->ReadInteger(u"key"_s, -1), GetParam().hotKey);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -499,7 +499,7 @@ TEST(LabeledAttributesTest, AKindWithoutControlClassCannotCreateItsControl) {
 
 struct CaptionCase {
     const char* attributes;
-    QString caption; // what "v:caption" reads; empty reads as the default
+    QString caption; // what "v:caption" reads
 };
 
 class LabeledCaptionTest : public ::testing::TestWithParam<CaptionCase> {};
@@ -507,8 +507,7 @@ class LabeledCaptionTest : public ::testing::TestWithParam<CaptionCase> {};
 TEST_P(LabeledCaptionTest, ReadsTheLabelTexts) {
     TestInterface ui(u"<testedit name=\"v\" "_s + QLatin1StringView(GetParam().attributes) +
                      u"/>"_s);
-    const QString expected = GetParam().caption.isEmpty() ? u"<none>"_s : GetParam().caption;
-    EXPECT_EQ(ui.Root().ReadString(u"v:caption"_s, u"<none>"_s), expected);
+    EXPECT_EQ(ui.Root().ReadString(u"v:caption"_s, u"<none>"_s), GetParam().caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -536,7 +535,7 @@ TEST(LabeledPropertyTest, SettingTheCaptionWithoutLabelDoesNothing) {
     TestInterface ui(u"<testedit name=\"v\"/>"_s);
     ui.Root().WriteString(u"v:caption"_s, u"New"_s);
     EXPECT_EQ(ui.Node<TestEditNode>(u"v"_s).Label(), nullptr);
-    EXPECT_EQ(ui.Root().ReadString(u"v:caption"_s, u"<none>"_s), u"<none>"_s);
+    EXPECT_EQ(ui.Root().ReadString(u"v:caption"_s, u"<none>"_s), QString());
 }
 
 TEST(LabeledPropertyTest, OtherPropertiesAreUnknown) {

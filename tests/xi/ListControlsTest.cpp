@@ -19,7 +19,7 @@ using namespace xitest;
 
 namespace {
 
-// The text a memory storage holds under key, also when it counts as absent there.
+// The text a memory storage holds under key.
 std::optional<QString> StoredText(const TxiMemoryStorage& storage, const QString& key) {
     const auto& items = storage.Items();
     const auto item = std::ranges::find(items, key, &TxiMemStorageItem::Key);

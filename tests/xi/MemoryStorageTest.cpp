@@ -57,34 +57,52 @@ std::shared_ptr<TxiMemoryStorage> makeStorage() {
     return std::make_shared<TxiMemoryStorage>();
 }
 
-// ---- Empty values --------------------------------------------------------------------------
+// ---- Zero and empty values ---------------------------------------------------------------
 
-struct AbsentCase {
+struct ZeroCase {
     const char* name;
     xi::StorageValue written;
+    ReadAs readAs;
 };
 
-class MemoryStorageEmptyValue : public testing::TestWithParam<AbsentCase> {};
+class MemoryStorageZeroValue : public testing::TestWithParam<ZeroCase> {};
 
-TEST_P(MemoryStorageEmptyValue, CountsAsAbsentForEveryRead) {
+// A cleared check box or edit writes false or "", and must load back cleared, not as the
+// element's default.
+TEST_P(MemoryStorageZeroValue, ReadsBackAsItselfNotAsTheDefault) {
     const auto storage = makeStorage();
     writeValue(*storage, u"k"_s, GetParam().written);
-
-    EXPECT_EQ(storage->ReadInteger(u"k"_s, 5), 5);
-    EXPECT_EQ(storage->ReadFloat(u"k"_s, 2.5), 2.5);
-    EXPECT_EQ(storage->ReadString(u"k"_s, u"default"_s), u"default"_s);
-    EXPECT_TRUE(storage->ReadBool(u"k"_s, true));
-    EXPECT_EQ(storage->ReadDateTime(u"k"_s, 45000.5), 45000.5);
-    const char defaultBytes[] = "xyz";
-    EXPECT_EQ(storage->ReadBinary(u"k"_s, nullptr, 0, defaultBytes, 3), 3);
+    EXPECT_EQ(readValue(*storage, u"k"_s, GetParam().readAs), GetParam().written);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, MemoryStorageEmptyValue,
-    testing::Values(AbsentCase{"Integer0", std::int32_t(0)}, AbsentCase{"Float0", 0.0},
-                    AbsentCase{"NegativeFloat0", -0.0}, AbsentCase{"EmptyText", QString()},
-                    AbsentCase{"False", false}, AbsentCase{"DateTime0", xi::DateTimeValue{0.0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, MemoryStorageZeroValue,
+                         testing::Values(ZeroCase{"Integer0", std::int32_t(0), ReadAs::Integer},
+                                         ZeroCase{"Float0", 0.0, ReadAs::Float},
+                                         ZeroCase{"EmptyText", QString(), ReadAs::String},
+                                         ZeroCase{"False", false, ReadAs::Bool},
+                                         ZeroCase{"DateTime0", xi::DateTimeValue{0.0},
+                                                  ReadAs::DateTime}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemoryStorage, WrittenEmptyTextGivesNoBinaryBytes) {
+    const auto storage = makeStorage();
+    storage->WriteString(u"k"_s, QString());
+    const char defaultBytes[] = "xyz";
+    EXPECT_EQ(storage->ReadBinary(u"k"_s, nullptr, 0, defaultBytes, 3), 0);
+}
+
+TEST(MemoryStorage, DeletedValueGivesTheDefaultAndKeepsItsPlace) {
+    const auto storage = makeStorage();
+    storage->WriteInteger(u"a"_s, 0);
+    storage->WriteInteger(u"b"_s, 1);
+    storage->DeleteValue(u"a"_s);
+    storage->DeleteValue(u"never"_s);
+
+    EXPECT_EQ(storage->ReadInteger(u"a"_s, 5), 5);
+    EXPECT_EQ(storage->ReadInteger(u"b"_s, 5), 1);
+    ASSERT_EQ(storage->Items().size(), 2u);
+    EXPECT_EQ(storage->Items()[0].Key, u"a"_s);
+}
 
 TEST(MemoryStorage, NeverWrittenKeyGivesDefault) {
     const auto storage = makeStorage();

@@ -194,8 +194,8 @@ TEST_F(NodeModelTest, ReadsANodesLiveValueByItsName) {
     box(first).Value = u"12"_s;
     EXPECT_EQ(root_->ReadInteger(u"first"_s, 5), 12);
 
-    box(first).Value.clear(); // counts as absent in the node's memory storage
-    EXPECT_EQ(root_->ReadString(u"first"_s, u"default"_s), u"default"_s);
+    box(first).Value.clear(); // an empty text is a value, not an absent one
+    EXPECT_EQ(root_->ReadString(u"first"_s, u"default"_s), QString());
 }
 
 TEST_F(NodeModelTest, ReachesTheFirstOfTwoNodesOfOneName) {
@@ -215,6 +215,11 @@ TEST_F(NodeModelTest, ReadsAndWritesPropertiesAfterTheFirstColon) {
     EXPECT_EQ(root_->ReadString(u"deep:caption"_s, QString()), u"Changed"_s);
     EXPECT_EQ(root_->ReadString(u"deep:a:b"_s, QString()), u"two colons"_s);
     EXPECT_EQ(root_->ReadString(u"deep:unknown"_s, u"none"_s), u"none"_s);
+    box(deep).Properties[u"caption"_s].clear();
+    EXPECT_EQ(root_->ReadString(u"deep:caption"_s, u"none"_s), QString());
+    // A property the node stops knowing is absent again, not the text it last had.
+    box(deep).Properties.erase(u"caption"_s);
+    EXPECT_EQ(root_->ReadString(u"deep:caption"_s, u"none"_s), u"none"_s);
     EXPECT_FALSE(box(deep).Modified()); // a property is no value
 }
 

@@ -544,7 +544,8 @@ INSTANTIATE_TEST_SUITE_P(Properties, PathPropertyTest,
                                            PropertyCase{u"d:allowcreate"_s, u"True"_s, u"true"_s},
                                            PropertyCase{u"d:title"_s, u"Choose"_s, u"Choose"_s},
                                            PropertyCase{u"d:initialdir"_s, u"/x"_s, u"/x"_s},
-                                           PropertyCase{u"f:caption"_s, u"Path"_s, u"<absent>"_s}));
+                                           // Without a label the caption is empty.
+                                           PropertyCase{u"f:caption"_s, u"Path"_s, QString()}));
 
 TEST_F(PathNodeTest, ABooleanPropertyWrittenAsFalseReadsBackFalse) {
     Build(u"<filenameedit name='f' mustexist='true'/>"_s);

@@ -110,7 +110,7 @@ TEST_P(SpinEditLoadTest, ShowsTheStoredValueOrTheDefaultAndSavesWhatItShows) {
     EXPECT_EQ(Edit().text(), GetParam().text);
     const IxiStoragePtr saved = TxiMemoryStorage::CreateStorage();
     SaveTree(interface_->Root(), *saved);
-    EXPECT_EQ(saved->ReadFloat(u"s"_s, -999), GetParam().value == 0 ? -999 : GetParam().value);
+    EXPECT_EQ(saved->ReadFloat(u"s"_s, -999), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,8 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Properties, SpinEditPropertyTest,
                                            PropertyCase{u"s:button"_s, std::nullopt, u"diagonal"_s},
                                            PropertyCase{u"s:button"_s, u"classic"_s, u"classic"_s},
                                            PropertyCase{u"s:button"_s, u"round"_s, u"diagonal"_s},
-                                           PropertyCase{u"s:caption"_s, std::nullopt,
-                                                        u"<absent>"_s}));
+                                           PropertyCase{u"s:caption"_s, std::nullopt, QString()}));
 
 TEST_F(SpinEditNodeTest, PropertyWritesChangeTheControlOnly) {
     Build(u"<spinedit name='s' minvalue='1' maxvalue='10'/>"_s);

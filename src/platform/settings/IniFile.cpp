@@ -65,13 +65,13 @@ QString unwritableReason(const QString& section, const QString& key, const QStri
 // The lines of the file. A section is every line from its header to the next header.
 class IniDocument {
 public:
-    static std::optional<IniDocument> parse(QByteArrayView bytes) {
+    static ParseResult<IniDocument> parse(QByteArrayView bytes) {
         const std::optional<QString> text = decodeUtf8(bytes);
         if (!text)
-            return std::nullopt;
+            return ParseFailure{firstInvalidUtf8Line(bytes)};
         IniDocument document;
         document.byteOrderMark_ = bytes.startsWith(utf8ByteOrderMark);
-        document.lineBreak_ = text->contains(u"\r\n"_s) ? u"\r\n"_s : u"\n"_s;
+        document.lineBreak_ = firstLineBreak(*text);
         document.lines_ = text->split(u'\n');
         if (text->endsWith(u'\n') || text->isEmpty())
             document.lines_.removeLast();
@@ -85,7 +85,7 @@ public:
     QByteArray serialize() const {
         QString text;
         for (const QString& line : lines_)
-            text += line + lineBreak_;
+            text += line + lineBreakAfter(line);
         return (byteOrderMark_ ? utf8ByteOrderMark.toByteArray() : QByteArray()) + text.toUtf8();
     }
 
@@ -142,6 +142,18 @@ private:
         lines_.append(line);
     }
 
+    // The file keeps the style of its first line break.
+    static QString firstLineBreak(QStringView text) {
+        const qsizetype lineFeed = text.indexOf(u'\n');
+        return lineFeed > 0 && text[lineFeed - 1] == u'\r' ? u"\r\n"_s : u"\n"_s;
+    }
+
+    // A CR at the end of a line is read as part of its break, so a line that ends in a CR
+    // of its own (as a last line "a=v\r\r" does) needs a CR LF break to keep it.
+    QString lineBreakAfter(QStringView line) const {
+        return line.endsWith(u'\r') ? u"\r\n"_s : lineBreak_;
+    }
+
     QStringList lines_;
     QString lineBreak_ = u"\n"_s;
     bool byteOrderMark_ = false;
@@ -149,18 +161,27 @@ private:
 
 } // namespace
 
-IniFile::IniFile(QString filePath) : filePath_(std::move(filePath)) {}
+struct IniFile::Cache {
+    DocumentFile<IniDocument> file;
+};
+
+IniFile::IniFile(QString filePath)
+    : filePath_(std::move(filePath)),
+      cache_(std::make_unique<Cache>(Cache{DocumentFile<IniDocument>(filePath_)})) {}
+
+IniFile::~IniFile() = default;
+IniFile::IniFile(IniFile&&) noexcept = default;
+IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
 std::optional<QString> IniFile::readValue(const QString& section, const QString& key) const {
-    return readDocument<IniDocument>(filePath_).find(section, key);
+    return cache_->file.read().find(section, key);
 }
 
 void IniFile::writeValue(const QString& section, const QString& key, const QString& value) {
     if (const QString reason = unwritableReason(section, key, value); !reason.isEmpty())
         throw EFileError(u"Cannot write key \"%1\" of section \"%2\" to \"%3\": %4"_s.arg(
             key, section, filePath_, reason));
-    updateDocument<IniDocument>(filePath_,
-                                [&](IniDocument& document) { document.set(section, key, value); });
+    cache_->file.update([&](IniDocument& document) { document.set(section, key, value); });
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -11,14 +12,20 @@ namespace platform {
 // value everything after it. A line whose first character other than blanks is '[' is a
 // section header (the name ends at the first ']'), never a key. Every other line (blank
 // lines, comments, anything unrecognised) is kept as it is when the file is rewritten,
-// and so are a byte order mark and CR LF line breaks.
+// and so are a byte order mark and the style of the first line break (LF or CR LF). A
+// CR before a line feed, or at the end of the file, belongs to the line break; a CR
+// before that one belongs to the value and is kept.
 //
-// Every read reads the file anew; every write re-reads and replaces the file under a
-// lock (see SettingsFile.h). A file that is not valid UTF-8 reads as empty and is moved
-// aside before the next write.
+// Every read checks whether the file changed since it was read last and parses it again
+// only then; every write re-reads and replaces the file under a lock (see
+// SettingsFile.h), writing through a symbolic link to its target. A file that is not
+// valid UTF-8 reads as empty, is reported, and is moved aside before the next write.
 class IniFile {
 public:
     explicit IniFile(QString filePath);
+    ~IniFile();
+    IniFile(IniFile&&) noexcept;
+    IniFile& operator=(IniFile&&) noexcept;
 
     const QString& filePath() const noexcept { return filePath_; }
 
@@ -32,7 +39,10 @@ public:
     void writeValue(const QString& section, const QString& key, const QString& value);
 
 private:
+    struct Cache;
+
     QString filePath_;
+    std::unique_ptr<Cache> cache_;
 };
 
 } // namespace platform

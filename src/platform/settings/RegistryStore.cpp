@@ -3,6 +3,7 @@
 #include "platform/base/Exception.h"
 #include "platform/settings/SettingsFile.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <algorithm>
@@ -25,6 +26,11 @@ bool isControl(char16_t unit) {
 // Characters a line of a UTF-8 text file cannot carry unharmed.
 bool needsEscape(QStringView text, qsizetype index) {
     return isControl(text[index].unicode()) || isLoneSurrogate(text, index);
+}
+
+// A header "[-path]" deletes the key in the file's syntax, so no key path may start so.
+bool isKeyDeletion(QStringView path) {
+    return path.startsWith(u'-');
 }
 
 bool canBeKeyPath(QStringView path) {
@@ -153,45 +159,63 @@ std::optional<QByteArray> parseHexBytes(QStringView list) {
     return bytes;
 }
 
+using NamedValue = std::pair<QString, RegistryValue>;
+
+// Items in the order they were first added, found by name in constant time.
+template <typename Item> class IndexedList {
+public:
+    const Item* find(const QString& key) const {
+        const auto position = index_.constFind(key);
+        return position == index_.cend() ? nullptr : &items_[*position];
+    }
+    template <typename Make> Item& findOrAdd(const QString& key, Make make) {
+        if (const auto position = index_.constFind(key); position != index_.cend())
+            return items_[*position];
+        index_.insert(key, items_.size());
+        return items_.emplace_back(make());
+    }
+    const std::vector<Item>& items() const { return items_; }
+
+private:
+    std::vector<Item> items_;
+    QHash<QString, std::size_t> index_;
+};
+
 struct RegistryKey {
     QString path;
-    std::vector<std::pair<QString, RegistryValue>> values;
+    IndexedList<NamedValue> values;
+
+    void set(const QString& name, RegistryValue value) {
+        values.findOrAdd(name,
+                         [&] {
+                             return NamedValue{name, RegistryValue()};
+                         })
+            .second = std::move(value);
+    }
 };
 
 class RegistryDocument {
 public:
-    static std::optional<RegistryDocument> parse(QByteArrayView bytes);
+    static ParseResult<RegistryDocument> parse(QByteArrayView bytes);
     QByteArray serialize() const;
 
     const RegistryValue* find(const QString& keyPath, const QString& name) const {
-        const auto key = std::ranges::find(keys_, keyPath, &RegistryKey::path);
-        if (key == keys_.end())
-            return nullptr;
-        const auto value =
-            std::ranges::find(key->values, name, &std::pair<QString, RegistryValue>::first);
-        return value == key->values.end() ? nullptr : &value->second;
+        const RegistryKey* key = keys_.find(keyPath);
+        const NamedValue* value = key ? key->values.find(name) : nullptr;
+        return value ? &value->second : nullptr;
     }
 
     void set(const QString& keyPath, const QString& name, RegistryValue value) {
-        RegistryKey& key = findOrAddKey(keyPath);
-        const auto existing =
-            std::ranges::find(key.values, name, &std::pair<QString, RegistryValue>::first);
-        if (existing == key.values.end())
-            key.values.emplace_back(name, std::move(value));
-        else
-            existing->second = std::move(value);
+        findOrAddKey(keyPath).set(name, std::move(value));
     }
 
     // Headers of one path that appear twice are merged, as an import would merge them.
     RegistryKey& findOrAddKey(const QString& keyPath) {
-        const auto key = std::ranges::find(keys_, keyPath, &RegistryKey::path);
-        if (key != keys_.end())
-            return *key;
-        return keys_.emplace_back(RegistryKey{keyPath, {}});
+        return keys_.findOrAdd(keyPath, [&] { return RegistryKey{keyPath, {}}; });
     }
 
 private:
-    std::vector<RegistryKey> keys_;
+    IndexedList<RegistryKey> keys_;
 };
 
 // Reads the lines after the file header; a line of a hex value may continue on the
@@ -205,32 +229,34 @@ public:
         }
     }
 
-    std::optional<RegistryDocument> run() {
+    ParseResult<RegistryDocument> run() {
         if (lines_.isEmpty() || lines_.front().trimmed() != fileHeader)
-            return std::nullopt;
+            return ParseFailure{1};
         RegistryDocument document;
-        QString currentKey;
+        RegistryKey* currentKey = nullptr;
         for (next_ = 1; next_ < lines_.size();) {
             const QStringView line = lines_[next_++];
             if (line.trimmed().isEmpty() || line.startsWith(u';'))
                 continue;
             if (line.startsWith(u'[')) {
                 if (!line.endsWith(u']'))
-                    return std::nullopt;
-                currentKey = line.sliced(1, line.size() - 2).toString();
-                if (!canBeKeyPath(currentKey) || currentKey.startsWith(u'-'))
-                    return std::nullopt;
-                document.findOrAddKey(currentKey);
+                    return ParseFailure{next_};
+                const QString path = line.sliced(1, line.size() - 2).toString();
+                if (!canBeKeyPath(path) || isKeyDeletion(path))
+                    return ParseFailure{next_};
+                currentKey = &document.findOrAddKey(path);
                 continue;
             }
-            if (currentKey.isEmpty() || !parseValueLine(line, currentKey, document))
-                return std::nullopt;
+            // A line that fails reports itself, not the continuation lines it took.
+            const qsizetype lineNumber = next_;
+            if (!currentKey || !parseValueLine(line, *currentKey))
+                return ParseFailure{lineNumber};
         }
         return document;
     }
 
 private:
-    bool parseValueLine(QStringView line, const QString& keyPath, RegistryDocument& document) {
+    bool parseValueLine(QStringView line, RegistryKey& key) {
         qsizetype pos = 0;
         QString name;
         if (line.startsWith(u'@')) {
@@ -245,7 +271,7 @@ private:
         std::optional<RegistryValue> value = parseData(line.sliced(pos + 1));
         if (!value)
             return false;
-        document.set(keyPath, name, std::move(*value));
+        key.set(name, std::move(*value));
         return true;
     }
 
@@ -277,16 +303,18 @@ private:
     qsizetype next_ = 0;
 };
 
-std::optional<RegistryDocument> RegistryDocument::parse(QByteArrayView bytes) {
+ParseResult<RegistryDocument> RegistryDocument::parse(QByteArrayView bytes) {
     const std::optional<QString> text = decodeUtf8(bytes);
-    return text ? RegistryParser(*text).run() : std::nullopt;
+    if (!text)
+        return ParseFailure{firstInvalidUtf8Line(bytes)};
+    return RegistryParser(*text).run();
 }
 
 QByteArray RegistryDocument::serialize() const {
     QString text = fileHeader.toString() + u"\n\n"_s;
-    for (const RegistryKey& key : keys_) {
+    for (const RegistryKey& key : keys_.items()) {
         text += u'[' + key.path + u"]\n"_s;
-        for (const auto& [name, value] : key.values)
+        for (const auto& [name, value] : key.values.items())
             text += valueLine(name, value) + u'\n';
         text += u'\n';
     }
@@ -304,12 +332,21 @@ QString RegistryStore::defaultFilePath() {
     return userConfigFolder() + u"/registry.reg"_s;
 }
 
-RegistryStore::RegistryStore(QString filePath) : filePath_(std::move(filePath)) {}
+struct RegistryStore::Cache {
+    DocumentFile<RegistryDocument> file;
+};
+
+RegistryStore::RegistryStore(QString filePath)
+    : filePath_(std::move(filePath)),
+      cache_(std::make_unique<Cache>(Cache{DocumentFile<RegistryDocument>(filePath_)})) {}
+
+RegistryStore::~RegistryStore() = default;
+RegistryStore::RegistryStore(RegistryStore&&) noexcept = default;
+RegistryStore& RegistryStore::operator=(RegistryStore&&) noexcept = default;
 
 std::optional<RegistryValue> RegistryStore::readValue(const QString& keyPath,
                                                       const QString& name) const {
-    const RegistryDocument document = readDocument<RegistryDocument>(filePath_);
-    const RegistryValue* value = document.find(keyPath, name);
+    const RegistryValue* value = cache_->file.read().find(keyPath, name);
     return value ? std::optional(*value) : std::nullopt;
 }
 
@@ -320,11 +357,11 @@ void RegistryStore::writeValue(const QString& keyPath, const QString& name,
 
 void RegistryStore::updateValue(const QString& keyPath, const QString& name,
                                 const ValueUpdate& update) {
-    if (!canBeKeyPath(keyPath))
+    if (!canBeKeyPath(keyPath) || isKeyDeletion(keyPath))
         throw EFileError(
-            u"Cannot write key \"%1\" to \"%2\": a key name must not be empty or hold control characters or lone surrogates"_s
+            u"Cannot write key \"%1\" to \"%2\": a key name must not be empty, start with '-' or hold control characters or lone surrogates"_s
                 .arg(keyPath, filePath_));
-    updateDocument<RegistryDocument>(filePath_, [&](RegistryDocument& document) {
+    cache_->file.update([&](RegistryDocument& document) {
         const RegistryValue* current = document.find(keyPath, name);
         document.set(keyPath, name, update(current ? std::optional(*current) : std::nullopt));
     });

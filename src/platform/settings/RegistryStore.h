@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -32,24 +33,30 @@ QString registryValueKindName(const RegistryValue& value);
 // The default value of a key (empty name) is written as @. Lines starting with ';' are
 // comments; they are not kept when the file is rewritten.
 //
-// Key paths and value names compare exactly. Every read reads the file anew, so it sees
-// what another process wrote; every write re-reads and replaces the file under a lock
-// (see SettingsFile.h). A file that cannot be parsed reads as empty and is moved aside
-// before the next write.
+// Key paths and value names compare exactly. Every read checks whether the file is
+// still the one read last and parses it again only when it is not, so it sees what
+// another process wrote at the cost of one parse per change; every write re-reads and
+// replaces the file under a lock (see SettingsFile.h), writing through a symbolic link
+// to its target. A file that cannot be parsed reads as empty, is reported, and is moved
+// aside before the next write.
 class RegistryStore {
 public:
     // userConfigFolder()/registry.reg, evaluated now.
     static QString defaultFilePath();
 
     explicit RegistryStore(QString filePath);
+    ~RegistryStore();
+    RegistryStore(RegistryStore&&) noexcept;
+    RegistryStore& operator=(RegistryStore&&) noexcept;
 
     const QString& filePath() const noexcept { return filePath_; }
 
     std::optional<RegistryValue> readValue(const QString& keyPath, const QString& name) const;
 
     // Creates the key when missing. Raises EFileError when the key path cannot be
-    // written in a key header (empty, or holding a control character or a lone
-    // surrogate) or the file cannot be written.
+    // written in a key header (empty, starting with '-', which would read as a key
+    // deletion, or holding a control character or a lone surrogate) or the file cannot
+    // be written.
     void writeValue(const QString& keyPath, const QString& name, const RegistryValue& value);
 
     // Like writeValue, with the value computed from the one stored now (nothing when
@@ -59,7 +66,10 @@ public:
     void updateValue(const QString& keyPath, const QString& name, const ValueUpdate& update);
 
 private:
+    struct Cache;
+
     QString filePath_;
+    std::unique_ptr<Cache> cache_;
 };
 
 } // namespace platform

@@ -6,17 +6,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringDecoder>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcSettings, "lorvane.settings")
 
 namespace platform {
 namespace {
@@ -97,11 +104,16 @@ void createFolder(const QString& folder) {
             folder, QString::fromLocal8Bit(error.message())));
 }
 
+QString temporaryPrefix(const QString& path) {
+    return path + u".tmp-"_s;
+}
+
 // Creates a new, empty file beside path under a random name that no one else uses.
 std::pair<QString, int> createTemporaryBeside(const QString& path) {
     for (;;) {
-        const QString candidate = u"%1.tmp-%2"_s.arg(path).arg(
-            QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString candidate =
+            temporaryPrefix(path) +
+            u"%1"_s.arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         const int fd = retryOnInterrupt([&] {
             return ::open(nativePath(candidate).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -111,6 +123,42 @@ std::pair<QString, int> createTemporaryBeside(const QString& path) {
         if (errno != EEXIST)
             raiseFileError(u"write"_s, path, errno);
     }
+}
+
+// Under the lock no other writer is between creating its temporary file and renaming
+// it, so every temporary file beside path is one a killed writer left. Best effort: a
+// file that cannot be removed now is removed by a later write.
+void removeStaleTemporaries(const QString& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(nativePath(path).toStdString());
+    const std::string prefix =
+        nativePath(temporaryPrefix(QFileInfo(path).fileName())).toStdString();
+    std::error_code error;
+    for (fs::directory_iterator entry(target.parent_path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().filename().native().starts_with(prefix)) {
+            std::error_code ignored;
+            fs::remove(entry->path(), ignored);
+        }
+    }
+}
+
+std::int64_t nanoseconds(const timespec& time) {
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// Longer than the coarsest file time in use (two seconds on FAT).
+constexpr std::int64_t settleTimeNs = 3'000'000'000;
+
+bool isSettled(const struct stat& status) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(status.st_mtim) + settleTimeNs <= nanoseconds(now);
+}
+
+FileIdentity identityOf(const struct stat& status) {
+    return {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
+            std::int64_t(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
 }
 
 // A replaced file keeps the permissions the user gave it.
@@ -185,7 +233,22 @@ QString userConfigFolder() {
     return QDir::cleanPath(base + u"/lorvane"_s);
 }
 
-std::optional<QByteArray> readFileIfExists(const QString& path) {
+qsizetype firstInvalidUtf8Line(QByteArrayView content) {
+    qsizetype line = 1;
+    for (qsizetype start = 0; start < content.size(); ++line) {
+        qsizetype end = content.indexOf('\n', start);
+        if (end < 0)
+            end = content.size();
+        // No UTF-8 sequence holds a line feed byte, so lines decode on their own.
+        if (!decodeUtf8(content.sliced(start, end - start)))
+            return line;
+        start = end + 1;
+    }
+    return 1;
+}
+
+std::optional<FileRead> readFileUnlessKnown(const QString& path,
+                                            const std::optional<FileIdentity>& known) {
     const FileDescriptor fd(retryOnInterrupt(
         [&] { return ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC); }));
     if (!fd.isOpen()) {
@@ -193,12 +256,93 @@ std::optional<QByteArray> readFileIfExists(const QString& path) {
             return std::nullopt;
         raiseFileError(u"read"_s, path, errno);
     }
-    return readAll(fd.get(), path);
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0)
+        raiseFileError(u"read"_s, path, errno);
+    if (S_ISDIR(status.st_mode))
+        raiseFileError(u"read"_s, path, EISDIR);
+    FileRead file{identityOf(status), isSettled(status), std::nullopt};
+    if (file.identity != known)
+        file.content = readAll(fd.get(), path);
+    return file;
 }
 
-LockedFileUpdate::LockedFileUpdate(QString path) : path_(std::move(path)) {
-    createFolder(QFileInfo(path_).absolutePath());
-    const QString lockPath = path_ + u".lock"_s;
+QString resolveSymbolicLinks(const QString& path) {
+    namespace fs = std::filesystem;
+    // The limit the system itself puts on a chain of links.
+    constexpr int maxLinks = 40;
+    fs::path current(nativePath(path).toStdString());
+    for (int link = 0; link <= maxLinks; ++link) {
+        std::error_code error;
+        if (!fs::is_symlink(current, error))
+            return QFile::decodeName(QByteArray::fromStdString(current.native()));
+        const fs::path target = fs::read_symlink(current, error);
+        if (error)
+            raiseFileError(u"follow the link"_s, path, error.value());
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    raiseFileError(u"follow the link"_s, path, ELOOP);
+}
+
+// ---- Damage notices ------------------------------------------------------------------------
+
+namespace {
+
+std::vector<const ScopedSettingsDamageHandler*>& damageHandlers() {
+    static std::vector<const ScopedSettingsDamageHandler*> handlers;
+    return handlers;
+}
+
+void deliver(const SettingsFileDamage& damage) {
+    if (!damageHandlers().empty())
+        (*damageHandlers().back())(damage);
+}
+
+} // namespace
+
+ScopedSettingsDamageHandler::ScopedSettingsDamageHandler(SettingsDamageHandler handler)
+    : handler_(std::move(handler)) {
+    damageHandlers().push_back(this);
+}
+
+ScopedSettingsDamageHandler::~ScopedSettingsDamageHandler() {
+    std::erase(damageHandlers(), this);
+}
+
+namespace detail {
+
+void reportDamageRead(const QString& path, const FileIdentity& identity, qsizetype line) {
+    // Every store object keeps its own copy of a file, so the memory of what was told
+    // is the process's.
+    static QSet<QString> reported;
+    const QString version = u"%1|%2|%3|%4|%5|%6"_s.arg(path)
+                                .arg(identity.device)
+                                .arg(identity.inode)
+                                .arg(identity.size)
+                                .arg(identity.modifiedNs)
+                                .arg(identity.changedNs);
+    if (reported.contains(version))
+        return;
+    reported.insert(version);
+    qCWarning(lcSettings, "\"%ls\" cannot be read past line %lld; its settings read as empty",
+              qUtf16Printable(path), static_cast<long long>(line));
+    deliver({path, line, {}});
+}
+
+void reportMovedAside(const SettingsFileDamage& damage) {
+    qCWarning(lcSettings, "\"%ls\" could not be read past line %lld and was moved aside to \"%ls\"",
+              qUtf16Printable(damage.filePath), static_cast<long long>(damage.line),
+              qUtf16Printable(damage.movedAsideTo));
+    deliver(damage);
+}
+
+} // namespace detail
+
+// ---- Locked updates ------------------------------------------------------------------------
+
+LockedFileUpdate::LockedFileUpdate(const QString& path) : target_(resolveSymbolicLinks(path)) {
+    createFolder(QFileInfo(target_).absolutePath());
+    const QString lockPath = target_ + u".lock"_s;
     lockFd_ = retryOnInterrupt([&] {
         return ::open(nativePath(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     });
@@ -209,6 +353,7 @@ LockedFileUpdate::LockedFileUpdate(QString path) : path_(std::move(path)) {
         ::close(lockFd_);
         raiseFileError(u"lock"_s, lockPath, error);
     }
+    removeStaleTemporaries(target_);
 }
 
 LockedFileUpdate::~LockedFileUpdate() {
@@ -216,30 +361,31 @@ LockedFileUpdate::~LockedFileUpdate() {
     ::close(lockFd_);
 }
 
-std::optional<QByteArray> LockedFileUpdate::currentContent() const {
-    return readFileIfExists(path_);
+std::optional<FileRead>
+LockedFileUpdate::currentContent(const std::optional<FileIdentity>& known) const {
+    return readFileUnlessKnown(target_, known);
 }
 
 QString LockedFileUpdate::moveAside() {
-    const QString name = asideName(path_);
-    if (::rename(nativePath(path_).constData(), nativePath(name).constData()) != 0)
-        raiseFileError(u"move aside"_s, path_, errno);
+    const QString name = asideName(target_);
+    if (::rename(nativePath(target_).constData(), nativePath(name).constData()) != 0)
+        raiseFileError(u"move aside"_s, target_, errno);
     return name;
 }
 
 void LockedFileUpdate::replaceContent(QByteArrayView bytes) {
-    auto [temporaryPath, fd] = createTemporaryBeside(path_);
+    auto [temporaryPath, fd] = createTemporaryBeside(target_);
     FileDescriptor temporary(fd);
-    int error = fillTemporary(temporary, path_, bytes);
+    int error = fillTemporary(temporary, target_, bytes);
     if (error == 0 &&
-        ::rename(nativePath(temporaryPath).constData(), nativePath(path_).constData()) != 0)
+        ::rename(nativePath(temporaryPath).constData(), nativePath(target_).constData()) != 0)
         error = errno;
     if (error != 0) {
         ::unlink(nativePath(temporaryPath).constData());
-        raiseFileError(u"write"_s, path_, error);
+        raiseFileError(u"write"_s, target_, error);
     }
-    if (const int syncError = syncFolder(QFileInfo(path_).absolutePath()))
-        raiseFileError(u"write"_s, path_, syncError);
+    if (const int syncError = syncFolder(QFileInfo(target_).absolutePath()))
+        raiseFileError(u"write"_s, target_, syncError);
 }
 
 } // namespace platform

@@ -89,7 +89,7 @@ private:
 // ---- IP address and hot-key edits -------------------------------------------------------------
 
 // "ipedit": an IPv4 address in four number fields, stored as "%d.%d.%d.%d" text with
-// ReadString / WriteString.
+// ReadString / WriteString; a field left blank is stored as empty text and shown blank.
 class TxiIPEditNode final : public TxiLabeledControlNode {
 public:
     explicit TxiIPEditNode(TxiBaseControlNode* parent);

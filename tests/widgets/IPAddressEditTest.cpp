@@ -61,9 +61,16 @@ protected:
     QStringList reported_;
 };
 
-TEST_F(IPAddressEditTest, StartsEmptyAndReadsAsZeros) {
+TEST_F(IPAddressEditTest, StartsBlankAndHoldsNoAddressUntilANumberIsEntered) {
     EXPECT_EQ(Parts(), u"|||");
-    EXPECT_EQ(edit_.text(), u"0.0.0.0");
+    EXPECT_EQ(edit_.text(), QString());
+    edit_.setText(u"1.2.3.4"_s);
+    edit_.setText(u" "_s);
+    EXPECT_EQ(Parts(), u"|||");
+    EXPECT_EQ(edit_.text(), QString());
+    edit_.part(2).setText(u"7"_s);
+    EXPECT_EQ(edit_.text(), u"0.0.7.0");
+    EXPECT_EQ(reported_, (QStringList{u"1.2.3.4"_s, QString(), u"0.0.7.0"_s}));
 }
 
 TEST_F(IPAddressEditTest, ShowsTheNormalizedAddressAndReportsRealChangesOnly) {
@@ -91,6 +98,77 @@ TEST_F(IPAddressEditTest, TypingADotOrAThirdDigitMovesToTheNextNumber) {
         edit_.part(0).selectAll();
         platformtest::TypeText(example.typed);
         EXPECT_EQ(Parts(), example.parts) << example.typed.toStdString();
+    }
+}
+
+// How the user puts the cursor into the field before typing an address.
+enum class Entry { ClickLeftOfFirstNumber, ClickRightOfFirstNumber, Tab, SelectWithMouse };
+
+TEST_F(IPAddressEditTest, AnAddressTypedAfterAnyWayInIsStoredAsTyped) {
+    const struct {
+        Entry entry;
+        const char* label;
+    } entries[] = {{Entry::ClickLeftOfFirstNumber, "click left of the first number"},
+                   {Entry::ClickRightOfFirstNumber, "click right of the first number"},
+                   {Entry::Tab, "Tab"},
+                   {Entry::SelectWithMouse, "first number selected with the mouse"}};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* field = new platform::IPAddressEdit(&window);
+    layout->addWidget(before);
+    layout->addWidget(field);
+    platformtest::ShowActive(window);
+    for (const QString& shown : {u"0.0.0.0"_s, QString()}) {
+        for (const auto& entry : entries) {
+            field->setText(shown);
+            before->setFocus();
+            QLineEdit& first = field->part(0);
+            const QPoint leftEdge(1, first.height() / 2);
+            const QPoint rightEdge(first.width() - 2, first.height() / 2);
+            switch (entry.entry) {
+            case Entry::ClickLeftOfFirstNumber:
+                platformtest::ClickAt(first, leftEdge);
+                break;
+            case Entry::ClickRightOfFirstNumber:
+                platformtest::ClickAt(first, rightEdge);
+                break;
+            case Entry::Tab:
+                PressKey(*before, Qt::Key_Tab);
+                break;
+            case Entry::SelectWithMouse:
+                platformtest::DragAcross(first, leftEdge, rightEdge);
+                break;
+            }
+            ASSERT_TRUE(first.hasFocus()) << entry.label;
+            platformtest::TypeText(u"192.168.1.20"_s);
+            EXPECT_EQ(field->text(), u"192.168.1.20")
+                << entry.label << " over \"" << shown.toStdString() << '"';
+        }
+    }
+}
+
+TEST_F(IPAddressEditTest, ADigitTypedBesideALoneZeroReplacesIt) {
+    platformtest::ShowActive(edit_);
+    edit_.setText(u"10.0.0.0"_s);
+    const struct {
+        int part;
+        int cursor;
+        QString typed;
+        QString address;
+    } cases[] = {{1, 0, u"7"_s, u"10.7.0.0"_s},
+                 {1, 1, u"7"_s, u"10.7.0.0"_s},
+                 {0, 2, u"0"_s, u"100.0.0.0"_s},
+                 {3, 1, u"0"_s, u"10.0.0.0"_s},
+                 {2, 0, u"25"_s, u"10.0.25.0"_s}};
+    for (const auto& example : cases) {
+        edit_.setText(u"10.0.0.0"_s);
+        QLineEdit& part = edit_.part(example.part);
+        part.setFocus();
+        part.setCursorPosition(example.cursor);
+        platformtest::TypeText(example.typed);
+        EXPECT_EQ(edit_.text(), example.address)
+            << example.part << " at " << example.cursor << ": " << example.typed.toStdString();
     }
 }
 

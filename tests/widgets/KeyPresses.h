@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QString>
 #include <QWidget>
 
@@ -37,6 +38,35 @@ inline void TypeText(const QString& text) {
         if (QWidget* focused = QApplication::focusWidget())
             PressKey(*focused, KeyOf(character), Qt::NoModifier, QString(character));
     }
+}
+
+// Sends one mouse event of the left button at pos, in widget's coordinates.
+inline void SendMouse(QWidget& widget, QEvent::Type type, QPoint pos, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(pos), QPointF(widget.mapToGlobal(pos)), Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// A press of the window system gives the focus before the widget sees the press; a sent
+// one does not.
+inline void PressFocuses(QWidget& widget) {
+    if (widget.focusPolicy() & Qt::ClickFocus)
+        widget.setFocus(Qt::MouseFocusReason);
+}
+
+// Clicks the left button at pos; the widget takes the focus as its policy allows.
+inline void ClickAt(QWidget& widget, QPoint pos) {
+    PressFocuses(widget);
+    SendMouse(widget, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseButtonRelease, pos, Qt::NoButton);
+}
+
+// Drags with the left button held from one point to another, as when selecting text.
+inline void DragAcross(QWidget& widget, QPoint from, QPoint to) {
+    PressFocuses(widget);
+    SendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseMove, to, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 // Shows widget in a window of its own that has the keyboard focus.

@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Addresses, IPEditLoadTest,
                          ::testing::Values(AddressCase{u"192.168.0.1"_s, std::nullopt,
                                                        u"192.168.0.1"_s},
                                            AddressCase{u"10.0"_s, std::nullopt, u"10.0.0.0"_s},
-                                           AddressCase{QString(), std::nullopt, u"0.0.0.0"_s},
+                                           AddressCase{QString(), std::nullopt, QString()},
+                                           AddressCase{QString(), u"0.0.0.0"_s, u"0.0.0.0"_s},
                                            AddressCase{u"10.0"_s, u"300.2.x.4"_s, u"255.2.0.4"_s},
                                            AddressCase{u"10.0"_s, u"127.0.0.1"_s, u"127.0.0.1"_s}));
 

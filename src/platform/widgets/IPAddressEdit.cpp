@@ -85,11 +85,14 @@ QString IPAddressEdit::text() const {
     QStringList numbers;
     for (const QLineEdit* part : parts_)
         numbers.append(part->text());
+    if (std::ranges::all_of(numbers, &QString::isEmpty))
+        return {};
     return normalizedIPAddress(numbers.join(u'.'));
 }
 
 void IPAddressEdit::setText(const QString& text) {
-    const QStringList numbers = normalizedIPAddress(text).split(u'.');
+    const QStringList numbers = text.trimmed().isEmpty() ? QStringList(partCount, QString())
+                                                         : normalizedIPAddress(text).split(u'.');
     settingText_ = true;
     for (int index = 0; index < partCount; ++index)
         parts_[std::size_t(index)]->setText(numbers[index]);
@@ -149,6 +152,9 @@ bool IPAddressEdit::handlePartKey(int index, const QKeyEvent& event) {
     advancedByDigits_ = false;
     if (event.modifiers() & ~Qt::KeypadModifier)
         return false;
+    // Left alone, the digit would join the 0 on whichever side the cursor stands.
+    if (event.text().size() == 1 && isAsciiDigit(event.text().front()) && part.text() == u"0")
+        parts_[std::size_t(index)]->selectAll();
     if (event.key() == Qt::Key_Right && atEnd && index < lastPart) {
         moveTo(index + 1, 0);
         return true;

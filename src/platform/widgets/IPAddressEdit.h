@@ -15,19 +15,23 @@ QString normalizedIPAddress(const QString& text);
 
 // A field of four numbers for an IPv4 address, framed as one line edit. Typing "." moves
 // on to the next number, and so does a third digit (a "." right after that is taken as
-// its own, so "192.168.0.1" can be typed as it is written); Left and Right at the ends of a
-// number, and Backspace at its start, move between the numbers. Tab enters the field at
-// its first number and leaves it as a whole. A number above 255 becomes 255 when the
-// focus leaves it.
+// its own, so "192.168.0.1" can be typed as it is written); a digit typed into a number
+// that is a lone 0 replaces it, wherever the cursor stands, so that an address typed over
+// 0.0.0.0 comes out as typed. Left and Right at the ends of a number, and Backspace at its
+// start, move between the numbers. Tab enters the field at its first number and leaves it
+// as a whole. A number above 255 becomes 255 when the focus leaves it. A blank field, all
+// four numbers empty, holds no address.
 class IPAddressEdit : public QFrame {
     Q_OBJECT
 
 public:
     explicit IPAddressEdit(QWidget* parent = nullptr);
 
-    // The address as "%d.%d.%d.%d"; an empty number reads as 0.
+    // The address as "%d.%d.%d.%d", an empty number reading as 0; empty text when all
+    // four numbers are empty.
     QString text() const;
-    // Shows normalizedIPAddress(text).
+    // Shows normalizedIPAddress(text); a text of nothing but blanks leaves all four numbers
+    // empty.
     void setText(const QString& text);
 
     // The edit of one number, 0 to 3.

@@ -2,6 +2,7 @@
 #include "widgets/KeyPresses.h"
 
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QLocale>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -129,6 +130,45 @@ TEST_F(DateTimeEditTest, ShowsTheShortFormatWithFourDigitYearsOrTheLongOne) {
     EXPECT_EQ(edit_.text(), u"Dienstag, 15. April 2008");
     edit_.setDateFormat(DateFormatKind::Short);
     EXPECT_EQ(edit_.text(), u"15.04.2008");
+}
+
+// Whether the field, as drawn, begins with the first character of its text.
+bool ShowsTheBeginning(platform::DateTimeEdit& edit) {
+    edit.grab(); // a line edit decides what part of its text to show when it is drawn
+    auto* line = edit.findChild<QLineEdit*>();
+    const QPoint firstCharacter(line->contentsRect().left() + 3, line->height() / 2);
+    return line->cursorPositionAt(firstCharacter) == 0;
+}
+
+TEST_F(DateTimeEditTest, ANarrowFieldShowsTheBeginningOfItsText) {
+    const struct {
+        DateTimeKind kind;
+        DateFormatKind format;
+        double value;
+        const char* label;
+    } cases[] = {{DateTimeKind::Date, DateFormatKind::Short, 0, "empty date"},
+                 {DateTimeKind::Time, DateFormatKind::Short, 0, "empty time"},
+                 {DateTimeKind::Date, DateFormatKind::Long, april15th2008, "long date"},
+                 {DateTimeKind::Date, DateFormatKind::Short, april15th2008, "short date"},
+                 {DateTimeKind::Time, DateFormatKind::Short, twoThirty, "time"}};
+    QWidget window;
+    auto* elsewhere = new QLineEdit(&window);
+    auto* edit = new platform::DateTimeEdit(&window);
+    edit->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    edit->setNullText(u"not selected"_s);
+    edit->setGeometry(0, 30, 65, edit->sizeHint().height());
+    platformtest::ShowActive(window);
+    for (const auto& example : cases) {
+        edit->setKind(example.kind);
+        edit->setDateFormat(example.format);
+        edit->setValue(example.value);
+        EXPECT_TRUE(ShowsTheBeginning(*edit)) << example.label;
+        // After the user went through it, too.
+        edit->setFocus();
+        PressKey(*edit, Qt::Key_End);
+        elsewhere->setFocus();
+        EXPECT_TRUE(ShowsTheBeginning(*edit)) << example.label << ", left";
+    }
 }
 
 TEST_F(DateTimeEditTest, ADateFieldKeepsTheTimeOfDay) {

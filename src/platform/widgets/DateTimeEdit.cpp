@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -82,6 +83,7 @@ void DateTimeEdit::setNullText(const QString& text) {
     nullText_ = text;
     // The field shows its special text only when there is one; a blank stands for none.
     setSpecialValueText(text.isEmpty() ? u" "_s : text);
+    showTextFromStart();
 }
 
 void DateTimeEdit::setValue(double value) {
@@ -130,6 +132,16 @@ bool DateTimeEdit::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDateTimeEdit::eventFilter(watched, event);
+}
+
+void DateTimeEdit::focusOutEvent(QFocusEvent* event) {
+    QDateTimeEdit::focusOutEvent(event);
+    showTextFromStart();
+}
+
+void DateTimeEdit::showEvent(QShowEvent* event) {
+    QDateTimeEdit::showEvent(event);
+    showTextFromStart();
 }
 
 void DateTimeEdit::keyPressEvent(QKeyEvent* event) {
@@ -195,6 +207,15 @@ void DateTimeEdit::showValue() {
     else
         setDateTime(fieldDateTime(timeFieldDate(), wholeSeconds(timeOfValue())));
     showing_ = false;
+    showTextFromStart();
+}
+
+// A line edit scrolls its text so that the cursor stays visible, and the spin box leaves the
+// cursor at the end of a new text or at its current part: "not selected" would read
+// "selected" in a narrow field. Away from the user's editing, the cursor goes to the start.
+void DateTimeEdit::showTextFromStart() {
+    if (!hasFocus())
+        lineEdit()->setCursorPosition(0);
 }
 
 void DateTimeEdit::takeEdited(const QDateTime& edited) {

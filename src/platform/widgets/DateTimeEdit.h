@@ -32,7 +32,8 @@ enum class DateFormatKind : std::uint8_t {
 // before 2 January 100). Delete or Backspace returns the field to that empty value, 0;
 // stepping below the earliest date or time does so, too. The date kind's calendar drops
 // down from its button, or with F4 or Alt+Down; in an empty date field it opens at the
-// current month, and stepping or typing starts from today.
+// current month, and stepping or typing starts from today. A field narrower than its text
+// shows the beginning of it while the user is not editing it.
 class DateTimeEdit : public QDateTimeEdit {
     Q_OBJECT
 
@@ -63,13 +64,16 @@ protected:
     // A new locale brings new date and time formats.
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
 
 private:
     void applyKind();
     void showValue();
+    void showTextFromStart();
     void takeEdited(const QDateTime& edited);
     void takeValue(double value);
     // What the user starts from in an empty date field: today, at the value's time of day.

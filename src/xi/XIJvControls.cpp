@@ -62,13 +62,31 @@ const std::array<TxiPathMacro, 15>& PathMacros() {
     return macros;
 }
 
+namespace {
+
+// Replaces every occurrence of the macro in text, in any letter case, by the folder's path.
+// Descriptions written for Windows separate the names after a macro with backslashes; here
+// those are folder separators, "/".
+void ReplaceMacro(QString& text, QLatin1StringView name, const QString& folder) {
+    qsizetype position = 0;
+    while ((position = text.indexOf(name, position, Qt::CaseInsensitive)) >= 0) {
+        text.replace(position, name.size(), folder);
+        position += folder.size();
+        for (qsizetype after = position; after < text.size(); ++after) {
+            if (text[after] == u'\\')
+                text[after] = u'/';
+        }
+    }
+}
+
+} // namespace
+
 QString ExpandPathMacros(const QString& text) {
     QString result = text;
     for (const TxiPathMacro& macro : PathMacros()) {
         // Looking a folder up reads the desktop's folder settings: only for a macro in use.
         if (result.contains(macro.Name, Qt::CaseInsensitive))
-            result.replace(macro.Name, platform::standardFolderPath(macro.Folder),
-                           Qt::CaseInsensitive);
+            ReplaceMacro(result, macro.Name, platform::standardFolderPath(macro.Folder));
     }
     return result;
 }

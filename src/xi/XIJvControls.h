@@ -29,7 +29,8 @@ const std::array<TxiPathMacro, 15>& PathMacros();
 // Replaces, entry after entry in table order, every occurrence of a macro name in any
 // letter case by its folder's path (which has no trailing "/"). Each entry works on the
 // result of the one before; a macro whose folder this system lacks is removed; any other
-// word between percent signs stays.
+// word between percent signs stays. Backslashes after a macro become "/": descriptions
+// written for Windows separate folders with them ("%MYDOCUMENTS%\Projects").
 QString ExpandPathMacros(const QString& text);
 
 // ---- Element registration ---------------------------------------------------------------------

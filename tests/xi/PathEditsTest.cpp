@@ -169,6 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExpansionCase{u"%MYDOCUMENTS%/Projects"_s, u"/home/u/Docs/Projects"_s},
                       ExpansionCase{u"%mydocuments%/Projects"_s, u"/home/u/Docs/Projects"_s},
                       ExpansionCase{u"%MyDocuments%"_s, u"/home/u/Docs"_s},
+                      // Windows descriptions separate the folders after a macro with "\\".
+                      ExpansionCase{u"%MYDOCUMENTS%\\Projects\\Old"_s,
+                                    u"/home/u/Docs/Projects/Old"_s},
+                      ExpansionCase{u"a\\b;%PROGRAMS%\\qsp"_s, u"a\\b;/opt/qsp"_s},
                       ExpansionCase{u"%PROGRAMS%/qsp/%PROGRAMS%"_s, u"/opt/qsp//opt"_s},
                       // A folder this system lacks is removed; "%DESKTOP%" inside it is not
                       // matched, as the letter before "DESKTOP" is "C".
@@ -285,6 +289,27 @@ TEST_F(FileNameEditTest, StartsInTheFolderOfTheTextElseInTheInitialFolderElseAtH
     EXPECT_EQ(edit_.createDialog()->directory().absolutePath(), QDir::homePath());
 }
 
+TEST_F(FileNameEditTest, AMissingStartFolderGivesItsNearestExistingAncestorElseHome) {
+    const struct {
+        QString initialDir;
+        QString text;
+        QString folder;
+    } cases[] = {
+        {path(u"sub/gone/deeper"_s), QString(), path(u"sub"_s)},
+        {path(u"gone"_s), u"/no/such/folder/x.exe"_s, dir_.path()},
+        {QString(), path(u"gone/x.exe"_s), dir_.path()},
+        {u"/no/such/folder"_s, QString(), u"/"_s},
+        // A relative folder's ancestors end in the process's current folder.
+        {u"no-such-relative-folder/x"_s, QString(), QDir::homePath()},
+    };
+    for (const auto& example : cases) {
+        edit_.setInitialDir(example.initialDir);
+        edit_.setText(example.text);
+        EXPECT_EQ(edit_.createDialog()->directory().absolutePath(), example.folder)
+            << example.initialDir.toStdString() << " / " << example.text.toStdString();
+    }
+}
+
 TEST_F(FileNameEditTest, BrowsingPutsTheChosenFileIntoTheText) {
     int changes = 0;
     QObject::connect(&edit_, &QLineEdit::textChanged, [&changes] { ++changes; });
@@ -374,6 +399,11 @@ TEST_F(DirectoryEditTest, StartsAtTheFolderInTheTextElseAtTheInitialFolder) {
     EXPECT_EQ(folderEdit_.createDialog()->directory().absolutePath(), dir_.path());
 }
 
+TEST_F(DirectoryEditTest, AMissingFolderInTheTextStartsAtItsNearestExistingAncestor) {
+    folderEdit_.setText(path(u"sub/gone"_s));
+    EXPECT_EQ(folderEdit_.createDialog()->directory().absolutePath(), path(u"sub"_s));
+}
+
 TEST_F(DirectoryEditTest, TheChosenFolderBecomesTheTextAndTheInitialFolder) {
     const auto driver = xitest::WhenModalShown<QFileDialog>([&](QFileDialog& dialog) {
         dialog.selectFile(path(u"sub"_s));
@@ -439,6 +469,19 @@ TEST_F(PathNodeTest, PlacingHandsTheAttributesToTheControl) {
     EXPECT_EQ(folder.dialogText(), u"Folder?");
     EXPECT_FALSE(folder.allowCreate());
     EXPECT_EQ(folder.initialDir(), u"/opt");
+}
+
+TEST_F(PathNodeTest, AnInitialFolderWrittenTheWindowsWayStartsTheDialogsThere) {
+    const QTemporaryDir documents;
+    ASSERT_TRUE(QDir(documents.path()).mkpath(u"Projects/2008"_s));
+    const platform::StandardFolderOverride folders({{StandardFolder::Personal, documents.path()}});
+    Build(u"<filenameedit name='f' initialdir='%MYDOCUMENTS%\\Projects\\2008'/>"
+          u"<directoryedit name='d' initialdir='%mydocuments%\\Projects\\2008'/>"_s);
+    const QString projects = documents.filePath(u"Projects/2008"_s);
+    EXPECT_EQ(Node<TxiFilenameEditNode>(u"f"_s).Edit()->createDialog()->directory().absolutePath(),
+              projects);
+    EXPECT_EQ(Node<TxiDirectoryEditNode>(u"d"_s).Edit()->createDialog()->directory().absolutePath(),
+              projects);
 }
 
 TEST_F(PathNodeTest, ADirectoryEditOffersCreatingByDefaultAndHasNoTitle) {

@@ -52,6 +52,21 @@ QSize unresizableDialogSize(const QFileDialog& dialog) {
     return screen.isEmpty() ? wanted : wanted.boundedTo(screen.size());
 }
 
+// The folder itself when it exists, else its nearest existing ancestor; empty for an empty
+// or a relative path that does not exist (its ancestors would lead to the current folder).
+QString nearestExistingFolder(const QString& folder) {
+    if (folder.isEmpty())
+        return {};
+    QFileInfo candidate(folder);
+    if (candidate.isDir())
+        return folder;
+    if (candidate.isRelative())
+        return {};
+    while (!candidate.isDir() && !candidate.isRoot())
+        candidate.setFile(candidate.absolutePath());
+    return candidate.absoluteFilePath();
+}
+
 } // namespace
 
 QStringList nameFiltersFromFilterText(const QString& filterText) {
@@ -96,7 +111,13 @@ void PathEdit::takeChoice(const QString& path) {
 QString PathEdit::startFolder(const QString& path) const {
     if (!path.isEmpty() && QFileInfo(path).isDir())
         return path;
-    return initialDir_.isEmpty() ? QDir::homePath() : initialDir_;
+    // A dialog told to start in a folder that is not there starts in the process's
+    // current folder, which means nothing to the user.
+    for (const QString& wanted : {initialDir_, path}) {
+        if (const QString folder = nearestExistingFolder(wanted); !folder.isEmpty())
+            return folder;
+    }
+    return QDir::homePath();
 }
 
 // ---- FileNameEdit -----------------------------------------------------------------------------

@@ -45,8 +45,8 @@ protected:
 
     // The path the user chose in the browse dialog.
     virtual void takeChoice(const QString& path);
-    // The folder of the path, when it exists; else the initial folder, when set; else the
-    // user's home folder.
+    // The path, when it is an existing folder; else the initial folder, or the nearest of
+    // its ancestors that exists; else the same for the path; else the user's home folder.
     QString startFolder(const QString& path) const;
 
 private:

@@ -1,3 +1,4 @@
+#include "editor/lvApplication.h"
 #include "editor/lvCommandLine.h"
 #include "editor/lvMain.h"
 
@@ -37,8 +38,7 @@ int main(int argc, char** argv) {
     // The command line is ours alone: the toolkit sees only the program name.
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
-    QApplication::setApplicationName(u"Lorvane"_s);
-    QApplication::setApplicationDisplayName(u"Lorvane"_s);
+    SetApplicationTitle();
     // Ties the windows to the installed desktop entry, whose icon the desktop shows for them.
     QGuiApplication::setDesktopFileName(u"lorvane"_s);
 

@@ -1,4 +1,5 @@
 #include "editor/lvAboutDlg.h"
+#include "editor/lvApplication.h"
 #include "platform/widgets/ScreenMetrics.h"
 
 #include <QApplication>
@@ -32,6 +33,18 @@ QFont fontOfPixelSize(const QString& family, int pixels) {
     QFont font(family);
     font.setPixelSize(pixels);
     return font;
+}
+
+TEST(ApplicationTitle, NamesTheApplicationAndLeavesWindowTitlesAlone) {
+    const QString previousName = QCoreApplication::applicationName();
+    SetApplicationTitle();
+    EXPECT_EQ(QCoreApplication::applicationName(), u"Lorvane");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), u"Lorvane");
+    // A display name set apart from the name is what Linux desktops append to every window
+    // title; the display name only follows the name while none is set.
+    QCoreApplication::setApplicationName(u"probe"_s);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), u"probe");
+    QCoreApplication::setApplicationName(previousName);
 }
 
 TEST(AboutBox, ShowsItsTextsWhereTheDesignPutsThem) {

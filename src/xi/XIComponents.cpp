@@ -1,5 +1,6 @@
 #include "xi/XIComponents.h"
 
+#include "platform/widgets/DockLayout.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIControls.h"
 #include "xi/XIJvControls.h"
@@ -7,7 +8,11 @@
 #include "xi/XIStorage.h"
 #include "xi/XITools.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace {
 
@@ -31,7 +36,19 @@ private:
 
 } // namespace
 
-TxiInterfacePanel::TxiInterfacePanel(QWidget* parent) : QFrame(parent) {}
+TxiInterfacePanel::TxiInterfacePanel(QWidget* parent)
+    : QFrame(parent), scroller_(new QScrollArea(this)), surface_(new QWidget) {
+    scroller_->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control; the view follows the focus.
+    scroller_->setFocusPolicy(Qt::NoFocus);
+    scroller_->setWidget(surface_);
+    // Until there is an interface, the panel shows its design caption.
+    scroller_->hide();
+    auto* dock = new platform::DockLayout(this);
+    dock->addWidget(scroller_, platform::Align::Client);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* focused) { BringIntoView(focused); });
+}
 
 TxiInterfacePanel::~TxiInterfacePanel() {
     // The controls are the panel's Qt children, but the nodes own them: free the tree
@@ -50,7 +67,9 @@ void TxiInterfacePanel::LoadInterface(IxiStorage* storage) {
         FreeInterface();
         SetCaption({});
         EnsureInterface();
-        LayoutChildren(*this, TRect{}, *root_, false, canResize_);
+        OpenSurface();
+        LayoutChildren(*surface_, TRect{}, *root_, false, canResize_);
+        ShowWholeSurface();
     }
     if (storage) {
         LoadSettings(*storage);
@@ -101,6 +120,48 @@ void TxiInterfacePanel::paintEvent(QPaintEvent* event) {
         return;
     QPainter painter(this);
     painter.drawText(contentsRect(), Qt::AlignCenter, caption_);
+}
+
+// The surface starts as large as the panel, scrolled to its start, and grows with the
+// layout.
+void TxiInterfacePanel::OpenSurface() {
+    scroller_->show();
+    platform::realign(*this);
+    scroller_->horizontalScrollBar()->setValue(0);
+    scroller_->verticalScrollBar()->setValue(0);
+    surface_->resize(scroller_->size());
+}
+
+// The window holding the panel grows by what the layout added to the surface, as far as it
+// can; then, where the surface still scrolls, by the room its scroll bars take.
+void TxiInterfacePanel::ShowWholeSurface() {
+    const QSize missing = (surface_->size() - scroller_->size()).expandedTo({0, 0});
+    if (missing.isNull())
+        return;
+    QWidget& window = ResizeTarget(*this);
+    const auto growBy = [&window](QSize more) {
+        platform::resizeWindow(window, window.size() + more.expandedTo({0, 0}));
+    };
+    growBy(missing);
+    if (const QSize bars = ScrollBarRoom(); !bars.isNull())
+        growBy(surface_->size() + bars - scroller_->size());
+}
+
+// The room the scroll bars that the surface needs in the panel's present size take.
+QSize TxiInterfacePanel::ScrollBarRoom() const {
+    const int extent =
+        scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
+    const QSize view = scroller_->size();
+    const QSize surface = surface_->size();
+    bool vertical = surface.height() > view.height();
+    const bool horizontal = surface.width() > view.width() - (vertical ? extent : 0);
+    vertical = vertical || surface.height() > view.height() - (horizontal ? extent : 0);
+    return {vertical ? extent : 0, horizontal ? extent : 0};
+}
+
+void TxiInterfacePanel::BringIntoView(QWidget* focused) {
+    if (focused && surface_->isAncestorOf(focused))
+        scroller_->ensureWidgetVisible(focused);
 }
 
 void TxiInterfacePanel::RootModified() {

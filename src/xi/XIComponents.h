@@ -8,12 +8,18 @@
 #include <memory>
 
 class QPaintEvent;
+class QScrollArea;
 
 // The panel through which a window shows a generated settings interface: it reads the
 // description named by XISource and XISourceType, lays the controls out inside itself
 // (growing its window when XICanResize allows), loads their values from a storage and
 // later writes them back. It owns the tree it built. Setting a property takes effect at
 // the next LoadInterface.
+//
+// The controls lie on a surface that fills the panel. Where the interface needs more room
+// than the window holding the panel can take (the screen, or the window's own maximum size
+// stops it), the surface stays larger than the panel and scrolls inside it; a control that
+// takes the keyboard focus scrolls into view.
 class TxiInterfacePanel : public QFrame {
     Q_OBJECT
 
@@ -42,12 +48,16 @@ public:
 
     // The interface built last, or nullptr.
     TxiRootControlNode* Root() const { return root_.get(); }
+    // The window the interface's controls are placed in.
+    QWidget* Surface() const { return surface_; }
 
     // Builds the interface anew (the previous one goes), lays it out and loads its values
     // from storage, or every node's default when storage is nullptr. Redrawing is suspended
     // while the interface is built and laid out, and resumed, with one repaint, whatever
     // happens. Errors of reading and layout leave as exceptions before any value is loaded;
-    // a tree built before the layout failed stays until the next LoadInterface.
+    // a tree built before the layout failed stays until the next LoadInterface. A panel
+    // that is docked to an edge, or fills windows none of which stands free, grows nothing:
+    // an interface larger than it fails with ExiCantResizeContainer.
     void LoadInterface(IxiStorage* storage);
     // Writes every persistent value into storage, changed or not; then unmodified.
     void SaveSettings(IxiStorage& storage);
@@ -65,7 +75,13 @@ protected:
 
 private:
     void RootModified();
+    void OpenSurface();
+    void ShowWholeSurface();
+    QSize ScrollBarRoom() const;
+    void BringIntoView(QWidget* focused);
 
+    QScrollArea* scroller_; // child of the panel
+    QWidget* surface_;      // child of scroller_
     bool canResize_ = true;
     QString source_;
     TxiSourceType sourceType_ = TxiSourceType::stFile;

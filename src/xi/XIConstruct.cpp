@@ -55,16 +55,21 @@ TRect LayoutChildren(QWidget& container, const TRect& area, TxiBaseControlNode& 
     }
 }
 
-void ResizeContainer(QWidget& window, int dx, int dy) {
+QWidget& ResizeTarget(QWidget& window) {
     QWidget* target = &window;
     // A filling window always has a parent: it fills its parent's client area.
     while (platform::alignmentOf(*target) == platform::Align::Client)
         target = target->parentWidget();
     if (platform::alignmentOf(*target) != platform::Align::None)
         throw ExiCantResizeContainer();
-    const qint64 width = qint64{target->width()} + dx;
-    const qint64 height = qint64{target->height()} + dy;
+    return *target;
+}
+
+void ResizeContainer(QWidget& window, int dx, int dy) {
+    QWidget& target = ResizeTarget(window);
+    const qint64 width = qint64{target.width()} + dx;
+    const qint64 height = qint64{target.height()} + dy;
     if (width > QWIDGETSIZE_MAX || height > QWIDGETSIZE_MAX ||
-        !platform::resizeWindow(*target, QSize(static_cast<int>(width), static_cast<int>(height))))
+        !platform::resizeWindow(target, QSize(static_cast<int>(width), static_cast<int>(height))))
         throw ExiCantResizeContainer();
 }

@@ -14,7 +14,11 @@ class QWidget;
 TRect LayoutChildren(QWidget& container, const TRect& area, TxiBaseControlNode& node,
                      bool stretchLast, bool canResize);
 
-// Grows the window that owns a layout in window by dx and dy: the window itself, or,
-// when it fills its parent, the nearest ancestor that does not. Throws
-// ExiCantResizeContainer when that window is docked to an edge or does not take the size.
+// The window that grows for a layout in window: the window itself, or, when it fills its
+// parent, the nearest ancestor that does not. Throws ExiCantResizeContainer when that
+// window is docked to an edge.
+QWidget& ResizeTarget(QWidget& window);
+
+// Grows ResizeTarget(window) by dx and dy. Throws ExiCantResizeContainer when there is no
+// such window or it does not take the size.
 void ResizeContainer(QWidget& window, int dx, int dy);

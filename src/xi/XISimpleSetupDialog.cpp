@@ -87,6 +87,25 @@ TfrmOptions::TfrmOptions(QWidget* parent)
 void TfrmOptions::showEvent(QShowEvent* event) {
     setFixedSize(size());
     QDialog::showEvent(event);
+    KeepWithinScreen();
+}
+
+void TfrmOptions::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    if (isVisible())
+        KeepWithinScreen();
+}
+
+// The layout limited the form by an estimate of the frame, and the form is placed over its
+// owner: with the real frame, the form moves, or shrinks and scrolls, into the area.
+void TfrmOptions::KeepWithinScreen() {
+    const QRect placed = platform::clientGeometryWithin(
+        platform::availableScreenArea(*this), platform::windowFrameMargins(*this), geometry());
+    if (placed == geometry())
+        return;
+    setFixedSize(placed.size());
+    setGeometry(placed);
+    platform::realign(*this);
 }
 
 bool XIOptionsDialog(const QString& caption, TxiSourceType sourceType, const QString& source,

@@ -7,13 +7,16 @@
 #include <QString>
 
 class QPushButton;
+class QMoveEvent;
 class QShowEvent;
 class TxiInterfacePanel;
 
 // The options form: a generated interface above OK and Cancel at the bottom right. It
 // starts at its design size and grows while the interface is laid out until everything
-// fits; once shown, the user cannot resize it. Enter means OK, Esc Cancel. Its parts are
-// the children named "Panel1", "btnOK", "btnCancel" and "xiPanel".
+// fits, or, frame included, it reaches the edge of the screen's available area; then the
+// interface scrolls above the buttons. Once shown, it stays within that area (the desktop's
+// frame is known only then) and the user cannot resize it. Enter means OK, Esc Cancel. Its
+// parts are the children named "Panel1", "btnOK", "btnCancel" and "xiPanel".
 class TfrmOptions : public QDialog {
     Q_OBJECT
 
@@ -28,6 +31,11 @@ public:
 protected:
     // The size the layout gave the form becomes its only size.
     void showEvent(QShowEvent* event) override;
+    // The desktop frames the form after it is shown, and moves it on doing so.
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void KeepWithinScreen();
 };
 
 // Shows the interface described by source (read as sourceType says) in a TfrmOptions with
@@ -35,7 +43,7 @@ protected:
 // loaded from storage. On OK every value is written back into storage and the result is
 // true; any other way of closing writes nothing and gives false.
 // Throws ExiGeneralError "XIOptionsDialog: storage not defined!" without a storage; errors
-// of reading, layout and loading leave before the form is shown (an interface too large
-// for the screen: ExiCantResizeContainer), errors of saving after it has closed.
+// of reading, layout and loading leave before the form is shown, errors of saving after it
+// has closed.
 bool XIOptionsDialog(const QString& caption, TxiSourceType sourceType, const QString& source,
                      IxiStorage* storage, QWidget* owner = nullptr);

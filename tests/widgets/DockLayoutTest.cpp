@@ -1,11 +1,14 @@
 #include "platform/widgets/DockLayout.h"
 
 #include "platform/widgets/OwnedWidget.h"
+#include "platform/widgets/ScreenMetrics.h"
 
 #include <QCoreApplication>
 #include <QScreen>
 #include <QWidget>
+#include <cctype>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -128,13 +131,65 @@ TEST_F(DockLayoutTest, HintsTheSizeTheDockedWindowsNeed) {
     EXPECT_EQ(dockOf(form_).sizeHint(), QSize(130, 65));
 }
 
-TEST_F(DockLayoutTest, KeepsATopLevelWindowWithinTheScreen) {
-    const QSize available = form_.screen()->availableGeometry().size();
+TEST_F(DockLayoutTest, KeepsATopLevelWindowWithItsFrameWithinTheScreenBeforeItIsShown) {
+    const QRect available(0, 0, 640, 480);
+    const platform::AvailableScreenOverride screen(available);
+    // Until the window is shown, the desktop has not framed it.
+    ASSERT_EQ(form_.frameGeometry(), form_.geometry());
+    const QMargins frame = platform::windowFrameMargins(form_);
+    EXPECT_GT(frame.top(), 0);
+    EXPECT_GT(frame.left(), 0);
 
-    EXPECT_FALSE(platform::resizeWindow(form_, available + QSize(1, 0)));
-    EXPECT_LE(form_.width(), available.width());
+    EXPECT_FALSE(platform::resizeWindow(form_, available.size()));
+    EXPECT_EQ(form_.size(), available.marginsRemoved(frame).size());
     EXPECT_TRUE(platform::resizeWindow(form_, {200, 100}));
 }
+
+TEST_F(DockLayoutTest, AShownWindowsFrameIsTheEstimateForTheOthers) {
+    QWidget framed;
+    framed.show();
+    QCoreApplication::processEvents();
+    const QRect client = framed.geometry();
+    const QRect frame = framed.frameGeometry();
+    const QMargins real(client.left() - frame.left(), client.top() - frame.top(),
+                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (real.isNull())
+        GTEST_SKIP() << "this platform frames no window";
+    EXPECT_EQ(platform::windowFrameMargins(framed), real);
+    EXPECT_EQ(platform::windowFrameMargins(form_), real);
+}
+
+struct PlacementCase {
+    const char* label;
+    QRect client;
+    QRect placed;
+};
+
+class ClientGeometryTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(ClientGeometryTest, PutsTheWholeFramedWindowInTheArea) {
+    // A 1000 x 700 area beside a 40-pixel panel, and a frame of 2 pixels with a 20-pixel title.
+    const QRect area(40, 0, 1000, 700);
+    const QMargins frame(2, 22, 2, 2);
+    EXPECT_EQ(platform::clientGeometryWithin(area, frame, GetParam().client), GetParam().placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ClientGeometryTest,
+    ::testing::Values(
+        PlacementCase{"inside", {100, 100, 300, 200}, {100, 100, 300, 200}},
+        PlacementCase{"below the bottom", {100, 600, 300, 200}, {100, 498, 300, 200}},
+        PlacementCase{"title above the top", {100, 10, 300, 200}, {100, 22, 300, 200}},
+        PlacementCase{"left of the area", {0, 100, 300, 200}, {42, 100, 300, 200}},
+        PlacementCase{"right of the area", {900, 100, 300, 200}, {738, 100, 300, 200}},
+        PlacementCase{"taller than the area", {100, 50, 300, 900}, {100, 22, 300, 676}},
+        PlacementCase{"larger than the area", {-5, -5, 2000, 2000}, {42, 22, 996, 676}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) {
+        std::string name = info.param.label;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 TEST_F(DockLayoutTest, ReportsASizeTheWindowRefuses) {
     form_.setMaximumSize(250, 250);

@@ -1,5 +1,6 @@
 #include "XiTestNodes.h"
 #include "platform/widgets/DockLayout.h"
+#include "platform/widgets/ScreenMetrics.h"
 #include "xi/XIComponents.h"
 #include "xi/XIParser.h"
 #include "xi/XIStorage.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -127,7 +129,8 @@ TEST_F(InterfacePanelTest, LoadInterfaceBuildsPlacesAndLoadsInDocumentOrder) {
     EXPECT_EQ(LogEntries(u"load:"_s),
               (std::vector<QString>{u"load:a"_s, u"load:p"_s, u"load:b"_s, u"load:c"_s}));
     const QWidget& first = *Box(u"a"_s).control();
-    EXPECT_EQ(first.parentWidget(), &panel_);
+    EXPECT_EQ(first.parentWidget(), panel_.Surface());
+    EXPECT_TRUE(panel_.isAncestorOf(panel_.Surface()));
     EXPECT_EQ(first.pos(), QPoint(HorzSpacing(), VertSpacing()));
     EXPECT_FALSE(panel_.Root()->Modified());
 }
@@ -217,6 +220,46 @@ TEST_F(InterfacePanelTest, APanelThatFillsItsFormGrowsTheFormByTheShortfall) {
     LoadInto(panel, u"<root><box name='a' width='300' height='20'/></root>"_s, nullptr);
     EXPECT_EQ(form.size(), QSize(300 + 2 * HorzSpacing(), 150));
     EXPECT_EQ(panel.size(), form.size());
+}
+
+// Ten boxes of 20 x 40, each below the other: 10 * 40 + 9 * VertSpacing high.
+QString TallColumn() {
+    QString boxes;
+    for (int index = 0; index < 10; ++index)
+        boxes += u"<box name='b%1' width='20' height='40'/>"_s.arg(index);
+    return u"<root>"_s + boxes + u"</root>"_s;
+}
+
+TEST_F(InterfacePanelTest, WhatTheScreenCannotHoldScrollsInsideThePanel) {
+    const platform::AvailableScreenOverride smallScreen(QRect(0, 0, 640, 300));
+    QWidget form;
+    TxiInterfacePanel& panel = PanelIn(form, platform::Align::Client, {}, {200, 150});
+    const QMargins frame = platform::windowFrameMargins(form);
+    LoadInto(panel, TallColumn(), nullptr);
+
+    // The form took all the height the screen has, and the width of a vertical scroll bar.
+    const int bar = panel.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &panel);
+    EXPECT_EQ(form.size(), QSize(200 + bar, 300 - frame.top() - frame.bottom()));
+    const QWidget& surface = *panel.Surface();
+    EXPECT_EQ(surface.size(), QSize(200, 10 * 40 + 9 * VertSpacing() + 2 * VertSpacing()));
+    for (int index = 0; index < 10; ++index) {
+        const QWidget& box =
+            *NodeAs<TestBoxNode>(panel.Root()->FindNode(u"b%1"_s.arg(index))).control();
+        EXPECT_TRUE(surface.rect().contains(box.geometry())) << index;
+    }
+    EXPECT_EQ(LogEntries(u"load:"_s).size(), 10u);
+}
+
+TEST_F(InterfacePanelTest, AnInterfaceWiderThanTheScreenScrollsSideways) {
+    const platform::AvailableScreenOverride smallScreen(QRect(0, 0, 640, 480));
+    QWidget form;
+    TxiInterfacePanel& panel = PanelIn(form, platform::Align::Client, {}, {200, 150});
+    const QMargins frame = platform::windowFrameMargins(form);
+    LoadInto(panel, u"<root><box name='a' width='1000' height='20'/></root>"_s, nullptr);
+
+    const int bar = panel.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &panel);
+    EXPECT_EQ(form.size(), QSize(640 - frame.left() - frame.right(), 150 + bar));
+    EXPECT_EQ(panel.Surface()->size(), QSize(1000 + 2 * HorzSpacing(), 150));
 }
 
 TEST_F(InterfacePanelTest, APanelDockedToAnEdgeCannotGrowItsForm) {

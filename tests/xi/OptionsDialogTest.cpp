@@ -2,6 +2,8 @@
 #include "XiTestNodes.h"
 #include "platform/base/Cp1251Codec.h"
 #include "platform/widgets/PathEdit.h"
+#include "platform/widgets/ScreenMetrics.h"
+#include "widgets/KeyPresses.h"
 #include "xi/XIComponents.h"
 #include "xi/XIJvControls.h"
 #include "xi/XISimpleSetupDialog.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -262,9 +265,78 @@ TEST_F(OptionsDialogTest, TheFormGrowsToFitTheWideFieldAndTheButtonsFollowTheRig
     EXPECT_EQ(buttonRow, QRect(0, size.height() - 37, size.width(), 37));
 }
 
-TEST_F(OptionsDialogTest, ADescriptionWiderThanTheScreenCannotBeShown) {
+// What a dialog showed of itself and of the fields that had the focus one after the other.
+struct ScrolledDialogView {
+    bool withinScreen = false;
+    bool buttonsBelowTheInterface = false;
+    int fields = 0;
+    std::vector<int> fieldsOutOfView; // by their order in the dialog
+};
+
+ScrolledDialogView TabThroughTheFields(TfrmOptions& form, const QRect& screen) {
+    ScrolledDialogView view;
+    view.withinScreen = screen.contains(form.frameGeometry());
+    const QRect panel = form.xiPanel->geometry();
+    const QRect buttons = form.Panel1->geometry();
+    view.buttonsBelowTheInterface =
+        form.rect().contains(buttons) && buttons.top() >= panel.bottom() &&
+        buttons.contains(form.btnOK->geometry().translated(buttons.topLeft())) &&
+        buttons.contains(form.btnCancel->geometry().translated(buttons.topLeft()));
+    const QList<QLineEdit*> fields = form.xiPanel->Surface()->findChildren<QLineEdit*>();
+    view.fields = int(fields.size());
+    const QWidget& viewport = *form.xiPanel->findChild<QScrollArea*>()->viewport();
+    form.activateWindow();
+    QApplication::processEvents();
+    fields.front()->setFocus();
+    for (int index = 0; index < view.fields; ++index) {
+        QWidget& focused = *QApplication::focusWidget();
+        const QRect shown(focused.mapTo(&viewport, QPoint(0, 0)), focused.size());
+        if (&focused != fields[index] || !viewport.rect().contains(shown))
+            view.fieldsOutOfView.push_back(index);
+        platformtest::PressKey(focused, Qt::Key_Tab);
+    }
+    return view;
+}
+
+TEST_F(OptionsDialogTest, ADescriptionTallerThanTheScreenScrollsAboveTheButtons) {
+    const QRect screen(0, 0, 1280, 800);
+    const platform::AvailableScreenOverride smallScreen(screen);
+    QString edits;
+    for (int index = 1; index <= 17; ++index)
+        edits += u"<edit name='e%1' caption='Field %1'/>"_s.arg(index);
     WatchedStorage storage;
-    const QString tooWide = u"<root><filenameedit name='f' minwidth='100000'/></root>"_s;
+    ScrolledDialogView view;
+    const auto driver = WhenModalShown<TfrmOptions>([&](TfrmOptions& form) {
+        view = TabThroughTheFields(form, screen);
+        form.btnOK->click();
+    });
+    EXPECT_TRUE(XIOptionsDialog(u"Tall"_s, TxiSourceType::stRawXML,
+                                u"<root>"_s + edits + u"</root>"_s, &storage));
+    EXPECT_TRUE(view.withinScreen);
+    EXPECT_TRUE(view.buttonsBelowTheInterface);
+    EXPECT_EQ(view.fields, 17);
+    EXPECT_EQ(view.fieldsOutOfView, std::vector<int>{});
+    EXPECT_EQ(storage.written.size(), 17u);
+}
+
+TEST_F(OptionsDialogTest, ADialogNearlyAsTallAsTheScreenKeepsItsFrameOnTheScreen) {
+    const QRect screen(0, 0, 1280, 800);
+    const platform::AvailableScreenOverride smallScreen(screen);
+    WatchedStorage storage;
+    // A client area 2 pixels shorter than the screen: too tall once the frame is counted.
+    const QString nearlyFull = u"<root><memo name='m' height='%1'/></root>"_s.arg(800 - 53 - 2);
+    QRect frame;
+    const auto driver = WhenModalShown<TfrmOptions>([&](TfrmOptions& form) {
+        frame = form.frameGeometry();
+        form.reject();
+    });
+    XIOptionsDialog(u"Nearly full"_s, TxiSourceType::stRawXML, nearlyFull, &storage);
+    EXPECT_TRUE(screen.contains(frame)) << frame.top() << ".." << frame.bottom();
+}
+
+TEST_F(OptionsDialogTest, ADescriptionBeyondAnyWindowSizeCannotBeShown) {
+    WatchedStorage storage;
+    const QString tooWide = u"<root><filenameedit name='f' minwidth='20000000'/></root>"_s;
     try {
         XIOptionsDialog(u"Wide"_s, TxiSourceType::stRawXML, tooWide, &storage);
         FAIL() << "the dialog was shown";

@@ -53,8 +53,7 @@ DockLayout* dockLayoutOf(const QWidget& window) {
 QSize largestClientSize(const QWidget& window) {
     if (!window.isWindow())
         return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
-    const QSize frame = window.frameGeometry().size() - window.geometry().size();
-    return availableScreenArea(window).size() - frame;
+    return availableScreenArea(window).marginsRemoved(windowFrameMargins(window)).size();
 }
 
 } // namespace

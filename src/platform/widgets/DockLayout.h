@@ -56,8 +56,9 @@ void realign(QWidget& window);
 
 // Gives window the client size at once and docks its children into the new area before
 // returning, so that whoever measures them next sees the new size. A top-level window
-// never grows beyond the available area of its screen, and no window beyond its own
-// minimum and maximum size. Returns whether the window took exactly the size asked for.
+// never grows beyond the available area of its screen, its frame included (before its first
+// show, as windowFrameMargins() estimates it), and no window beyond its own minimum and
+// maximum size. Returns whether the window took exactly the size asked for.
 bool resizeWindow(QWidget& window, QSize size);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <optional>
 
@@ -35,7 +36,33 @@ private:
 int sizingFrameWidth();
 int sizingFrameHeight();
 
-// The part of the window's screen that windows may cover (without panels and docks).
+// The part of the window's screen that windows may cover (without panels and docks), or
+// the area an AvailableScreenOverride set.
 QRect availableScreenArea(const QWidget& window);
+
+// Makes availableScreenArea() report a fixed area while it lives, so that windows can be
+// checked against a small screen on any machine. Overrides nest; each restores what it
+// found.
+class AvailableScreenOverride {
+public:
+    explicit AvailableScreenOverride(QRect area);
+    ~AvailableScreenOverride();
+    AvailableScreenOverride(const AvailableScreenOverride&) = delete;
+    AvailableScreenOverride& operator=(const AvailableScreenOverride&) = delete;
+
+private:
+    std::optional<QRect> previous_;
+};
+
+// The room the desktop's frame takes on each side of a top-level window's client area. The
+// desktop frames a window only once it is shown, so until then this is the frame of another
+// framed window of the program, or, with none, a sizing frame on every side and a title bar
+// above, as the style draws one.
+QMargins windowFrameMargins(const QWidget& window);
+
+// Where a top-level window whose client area is at client goes so that all of it, frame
+// included, lies within area: moved as little as needed, and shrunk first when it is
+// larger than the area allows.
+QRect clientGeometryWithin(const QRect& area, const QMargins& frame, const QRect& client);
 
 } // namespace platform

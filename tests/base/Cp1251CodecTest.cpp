@@ -1,7 +1,8 @@
 #include "platform/base/Cp1251Codec.h"
 
+#include "support/TestNames.h"
+
 #include <QRandomGenerator>
-#include <cctype>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <string>
@@ -138,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Cp1251KnownCharacter,
                                          KnownCharacter{u'№', 0xB9}, KnownCharacter{u'»', 0xBB},
                                          KnownCharacter{u'ї', 0xBF}, KnownCharacter{u'А', 0xC0},
                                          KnownCharacter{u'Я', 0xDF}, KnownCharacter{u'а', 0xE0},
-                                         KnownCharacter{u'я', 0xFF}));
+                                         KnownCharacter{u'я', 0xFF}),
+                         testsupport::caseNameBy([](const KnownCharacter& c) {
+                             return u"x"_s + QString::number(c.byte, 16).toUpper();
+                         }));
 
 TEST(Cp1251Encode, RussianSentence) {
     EXPECT_EQ(cp1251::encode(u"Привет, мир!"),
@@ -185,12 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unencodable{"C1 control other than 0x98", u"x"_s + QChar(0x0081), 1, 0x0081, u"U+0081"_s},
         Unencodable{"first of several, past an ASCII block", u"0123456789ёЖ中😀"_s, 12, U'中',
                     u"U+4E2D"_s}),
-    [](const testing::TestParamInfo<Unencodable>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return name;
-    });
+    testsupport::caseName);
 
 TEST(Cp1251FirstUnencodable, NoneInEncodableText) {
     EXPECT_EQ(cp1251::firstUnencodable(u""), std::nullopt);

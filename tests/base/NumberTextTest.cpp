@@ -1,6 +1,7 @@
 #include "platform/base/NumberText.h"
 
 #include "platform/base/Exception.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -28,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{u"-$10"_s, -16}, IntCase{u"$FFFFFFFF"_s, -1},
                       IntCase{u"$FF000005"_s, static_cast<std::int32_t>(0xFF000005u)},
                       IntCase{u"2147483647"_s, 2147483647},
-                      IntCase{u"-2147483648"_s, std::numeric_limits<std::int32_t>::min()}));
+                      IntCase{u"-2147483648"_s, std::numeric_limits<std::int32_t>::min()}),
+    testsupport::caseNameBy([](const IntCase& c) { return std::tuple(c.text, "is", c.value); }));
 
 TEST(StrToIntTest, RefusesTextsThatAreNoWholeInteger) {
     for (const QString& text : {u""_s, u" "_s, u"-"_s, u"$"_s, u"12 "_s, u"1.5"_s, u"abc"_s,
@@ -125,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         TolerantCase{german, u"2,5,1"_s, 251},
         // Beyond a double's range.
         TolerantCase{english, nines, largest}, TolerantCase{english, u"-"_s + nines, -largest},
-        TolerantCase{english, u"0."_s + manyZeros + u'1', 0}));
+        TolerantCase{english, u"0."_s + manyZeros + u'1', 0}),
+    testsupport::caseName);
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "editor/lvQspLexFormat.h"
 #include "editor/lvSourceFormat.h"
+#include "support/TestNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cctype>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -63,12 +63,6 @@ TEST_P(HighlightGolden, ColouringMatchesTheExpectedTokens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, HighlightGolden, ::testing::ValuesIn(sampleNames()),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace_if(
-                                 name.begin(), name.end(),
-                                 [](unsigned char c) { return !std::isalnum(c); }, '_');
-                             return name;
-                         });
+                         testsupport::caseName);
 
 } // namespace

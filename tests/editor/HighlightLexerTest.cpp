@@ -1,6 +1,7 @@
 #include "editor/lvHighlighter.h"
 #include "editor/lvQspLexer.h"
 #include "platform/base/Exception.h"
+#include "support/TestNames.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
@@ -174,7 +175,7 @@ const EditCase kEditCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QspLexerEdits, ::testing::ValuesIn(kEditCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::caseName);
 
 struct RestyleCase {
     const char* name;
@@ -218,7 +219,7 @@ const RestyleCase kRestyleCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QspLexerRestyle, ::testing::ValuesIn(kRestyleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::caseName);
 
 // The styles of bytes styled whole in a fresh editor: the reference for edits whose text
 // holds CR, which expectedStyles does not split at.

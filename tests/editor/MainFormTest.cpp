@@ -4,6 +4,7 @@
 #include "editor/lvLocationList.h"
 #include "editor/lvMain.h"
 #include "platform/base/Cp1251Codec.h"
+#include "support/TestNames.h"
 #include "xi/XIStorage.h"
 
 #include <QClipboard>
@@ -479,12 +480,12 @@ TEST_P(SaveQuestionTest, GoesOnOnlyWhenTheDocumentWasSavedOrGivenUp) {
     }
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, Answer>>& info) {
+QString routeAndAnswer(const std::tuple<Route, Answer>& routeAndAnswer) {
     static const char* const routes[] = {"CloseBox", "ExitCommand", "New", "Open"};
     static const char* const answers[] = {"SaveUnderAName", "SaveButCancelTheDialog", "DontSave",
                                           "Cancel"};
-    return std::string(routes[static_cast<int>(std::get<0>(info.param))]) + "_" +
-           answers[static_cast<int>(std::get<1>(info.param))];
+    return QString::fromLatin1(routes[static_cast<int>(std::get<0>(routeAndAnswer))]) + u'_' +
+           QString::fromLatin1(answers[static_cast<int>(std::get<1>(routeAndAnswer))]);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRoutes, SaveQuestionTest,
@@ -493,7 +494,7 @@ INSTANTIATE_TEST_SUITE_P(AllRoutes, SaveQuestionTest,
                                             ::testing::Values(Answer::SaveUnderAName,
                                                               Answer::SaveButCancelTheDialog,
                                                               Answer::DontSave, Answer::Cancel)),
-                         caseName);
+                         testsupport::caseNameBy(routeAndAnswer));
 
 TEST_F(MainFormTest, AnUnmodifiedDocumentIsGivenUpWithoutAQuestion) {
     start();

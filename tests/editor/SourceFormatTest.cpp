@@ -1,5 +1,6 @@
 #include "editor/lvSourceFormat.h"
 #include "platform/base/Cp1251Codec.h"
+#include "support/TestNames.h"
 
 #include <QDir>
 #include <QFile>

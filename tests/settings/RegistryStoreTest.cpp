@@ -2,6 +2,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/settings/SettingsFile.h"
+#include "support/TestNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         withBadLine("UnknownType", "\"B\"=hex(2):00,00"),
         withBadLine("InvalidUtf8", "\"B\"=\"\xc3\x28\""),
         withBadLine("EncodedSurrogate", "\"B\"=\"\xed\xa0\x80\"")),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseName);
 
 // ---- Writing -------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "syntax/SynUniEngine.h"
 
 #include "platform/base/Exception.h"
+#include "support/TestNames.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -168,8 +169,7 @@ const ScanCase kScanCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Cases, SynUniScan, ::testing::ValuesIn(kScanCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SynUniScan, ::testing::ValuesIn(kScanCases), testsupport::caseName);
 
 // Whatever the text, the tokens are non-empty, follow each other without gap and cover
 // the line exactly, in every range, and no line ends in a range closed by its end.

@@ -1,6 +1,7 @@
 #include "platform/widgets/ColorText.h"
 
 #include "platform/base/Exception.h"
+#include "support/TestNames.h"
 
 #include <QPalette>
 #include <gtest/gtest.h>
@@ -30,23 +31,22 @@ TEST_P(ColorToStringTest, WritesTheNameElseEightUpperCaseHexDigits) {
     EXPECT_EQ(platform::colorToString(GetParam().color), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colors, ColorToStringTest,
-                         ::testing::Values(ColorTextCase{0x000000, u"clBlack"_s},
-                                           ColorTextCase{0x0000FF, u"clRed"_s},
-                                           ColorTextCase{0xFF0000, u"clBlue"_s},
-                                           ColorTextCase{0xA4A0A0, u"clMedGray"_s},
-                                           ColorTextCase{systemColor(15), u"clBtnFace"_s},
-                                           ColorTextCase{systemColor(0), u"clScrollBar"_s},
-                                           ColorTextCase{systemColor(30), u"clMenuBar"_s},
-                                           ColorTextCase{platform::clNone, u"clNone"_s},
-                                           ColorTextCase{platform::clDefault, u"clDefault"_s},
-                                           ColorTextCase{0x00A0B0C0, u"$00A0B0C0"_s},
-                                           ColorTextCase{0x000001, u"$00000001"_s},
-                                           // Index 25 and indexes past 30 name no scheme colour.
-                                           ColorTextCase{systemColor(25), u"$FF000019"_s},
-                                           ColorTextCase{systemColor(31), u"$FF00001F"_s},
-                                           ColorTextCase{-1, u"$FFFFFFFF"_s},
-                                           ColorTextCase{0x12ABCDEF, u"$12ABCDEF"_s}));
+INSTANTIATE_TEST_SUITE_P(
+    Colors, ColorToStringTest,
+    ::testing::Values(ColorTextCase{0x000000, u"clBlack"_s}, ColorTextCase{0x0000FF, u"clRed"_s},
+                      ColorTextCase{0xFF0000, u"clBlue"_s}, ColorTextCase{0xA4A0A0, u"clMedGray"_s},
+                      ColorTextCase{systemColor(15), u"clBtnFace"_s},
+                      ColorTextCase{systemColor(0), u"clScrollBar"_s},
+                      ColorTextCase{systemColor(30), u"clMenuBar"_s},
+                      ColorTextCase{platform::clNone, u"clNone"_s},
+                      ColorTextCase{platform::clDefault, u"clDefault"_s},
+                      ColorTextCase{0x00A0B0C0, u"$00A0B0C0"_s},
+                      ColorTextCase{0x000001, u"$00000001"_s},
+                      // Index 25 and indexes past 30 name no scheme colour.
+                      ColorTextCase{systemColor(25), u"$FF000019"_s},
+                      ColorTextCase{systemColor(31), u"$FF00001F"_s},
+                      ColorTextCase{-1, u"$FFFFFFFF"_s}, ColorTextCase{0x12ABCDEF, u"$12ABCDEF"_s}),
+    testsupport::caseName);
 
 class StringToColorTest : public ::testing::TestWithParam<ColorTextCase> {};
 
@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColorTextCase{systemColor(15), u"$FF00000F"_s},
                       ColorTextCase{systemColor(21), u"cl3ddkshadow"_s},
                       ColorTextCase{platform::clNone, u"clNONE"_s}, ColorTextCase{-1, u"-1"_s},
-                      ColorTextCase{-1, u"$FFFFFFFF"_s}, ColorTextCase{12, u" 12"_s}));
+                      ColorTextCase{-1, u"$FFFFFFFF"_s}, ColorTextCase{12, u" 12"_s}),
+    testsupport::caseName);
 
 TEST(StringToColorTest, AnythingElseIsNotAValidInteger) {
     for (const QString& text :

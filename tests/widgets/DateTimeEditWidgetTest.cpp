@@ -1,4 +1,5 @@
 #include "platform/widgets/DateTimeEdit.h"
+#include "support/TestNames.h"
 #include "widgets/KeyPresses.h"
 
 #include <QCalendarWidget>
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DayCase{39553, QDate(2008, 4, 15), QTime(0, 0)},
                       DayCase{39553 + 14.5 / 24, QDate(2008, 4, 15), QTime(14, 30)},
                       DayCase{-693593, QDate(1, 1, 1), QTime(0, 0)},
-                      DayCase{2958465, QDate(9999, 12, 31), QTime(0, 0)}));
+                      DayCase{2958465, QDate(9999, 12, 31), QTime(0, 0)}),
+    testsupport::caseName);
 
 TEST(DayCountTest, RoundsToTheMillisecondIntoTheNextDay) {
     const auto parts = platform::dateAndTimeOfDays(2.9999999999);
@@ -119,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{DateTimeKind::Time, april15th2008, u"not selected"_s},
                       ShownCase{DateTimeKind::Time, twoThirty, u"2:30:00 PM"_s},
                       ShownCase{DateTimeKind::Time, april15th2008 + 0.25, u"6:00:00 AM"_s},
-                      ShownCase{DateTimeKind::Time, 1.0 / 86400, u"12:00:01 AM"_s}));
+                      ShownCase{DateTimeKind::Time, 1.0 / 86400, u"12:00:01 AM"_s}),
+    testsupport::caseName);
 
 TEST_F(DateTimeEditTest, ShowsTheShortFormatWithFourDigitYearsOrTheLongOne) {
     edit_.setValue(april15th2008);

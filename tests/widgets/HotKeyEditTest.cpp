@@ -1,6 +1,7 @@
 #include "platform/widgets/HotKeyEdit.h"
 
 #include "platform/widgets/VirtualKeys.h"
+#include "support/TestNames.h"
 #include "widgets/KeyPresses.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{Qt::Key_Down, 0x28}, KeyCase{Qt::Key_Insert, 0x2D}, KeyCase{Qt::Key_Delete, 0x2E},
         KeyCase{keypad | Qt::Key_Asterisk, 0x6A}, KeyCase{keypad | Qt::Key_Plus, 0x6B},
         KeyCase{keypad | Qt::Key_Minus, 0x6D}, KeyCase{keypad | Qt::Key_Period, 0x6E},
-        KeyCase{keypad | Qt::Key_Slash, 0x6F}));
+        KeyCase{keypad | Qt::Key_Slash, 0x6F}),
+    testsupport::caseName);
 
 TEST(VirtualKeyTest, KnowsOtherNamesOfTheSameKeys) {
     const KeyCase aliases[] = {{Qt::Key_Enter, 0x0D},
@@ -108,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{0x8073, u"Alt+F4"_s}, TextCase{0xE041, u"Ctrl+Alt+Shift+A"_s},
                       TextCase{0x0065, u"Num+5"_s}, TextCase{0x2E, u"Del"_s},
                       TextCase{0x40BA, u"Ctrl+Key 0xBA"_s}, TextCase{0x0007, u"Key 0x07"_s},
-                      TextCase{0x4000, u"Ctrl+"_s}, TextCase{0x0100, u"None"_s}));
+                      TextCase{0x4000, u"Ctrl+"_s}, TextCase{0x0100, u"None"_s}),
+    testsupport::caseNameBy([](const TextCase& c) {
+        return u"x"_s + QString::number(c.hotKey, 16).rightJustified(4, u'0').toUpper();
+    }));
 
 // ---- The field --------------------------------------------------------------------------------
 
@@ -171,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Passed on to the dialog.
                       PressCase{Qt::Key_Escape, none, shiftA, u"Shift+A"_s, false},
                       PressCase{Qt::Key_Return, none, shiftA, u"Shift+A"_s, false},
-                      PressCase{Qt::Key_Enter, keypad, shiftA, u"Shift+A"_s, false}));
+                      PressCase{Qt::Key_Enter, keypad, shiftA, u"Shift+A"_s, false}),
+    testsupport::caseName);
 
 TEST_F(HotKeyEditTest, ModifiersAloneShowWhatIsHeldAndEndNothing) {
     // The window system reports the modifiers held before the event; Qt's event then tells

@@ -1,5 +1,6 @@
 #include "platform/widgets/IPAddressEdit.h"
 
+#include "support/TestNames.h"
 #include "widgets/KeyPresses.h"
 
 #include <QLineEdit>
@@ -32,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{u"99999999999999999999.1.1.1"_s, u"255.1.1.1"_s},
                       AddressCase{u"007.0000000000000001.00.0"_s, u"7.1.0.0"_s},
                       AddressCase{u" 10 . 0 .1.2"_s, u"10.0.1.2"_s},
-                      AddressCase{u"1.2.3.4.5"_s, u"1.2.3.4"_s}));
+                      AddressCase{u"1.2.3.4.5"_s, u"1.2.3.4"_s}),
+    testsupport::caseNameBy(&AddressCase::text));
 
 class IPAddressEditTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "platform/widgets/MountedVolumes.h"
 
+#include "support/TestNames.h"
+
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <optional>
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         MountCase{"overlay", "overlay", "/", platform::dtFixed},
         MountCase{"overlay", "overlay", "/var/lib/docker/overlay2/x/merged", platform::dtUnknown},
         MountCase{"zfs", "rpool/home", "/home", platform::dtFixed},
-        MountCase{"fuse.gvfsd-fuse", "gvfsd-fuse", "/run/user/1000/gvfs", platform::dtUnknown}));
+        MountCase{"fuse.gvfsd-fuse", "gvfsd-fuse", "/run/user/1000/gvfs", platform::dtUnknown}),
+    testsupport::caseName);
 
 // A mount table as a desktop machine has it, with the kinds of line that must be left out.
 const QString machineMountInfo =

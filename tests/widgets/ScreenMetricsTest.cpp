@@ -1,6 +1,7 @@
 #include "platform/widgets/ScreenMetrics.h"
 
 #include "platform/base/Arithmetic.h"
+#include "support/TestNames.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Values, RoundHalfEvenTest,
                                            RoundCase{-1e12, std::numeric_limits<int>::min()},
                                            RoundCase{std::numeric_limits<double>::infinity(),
                                                      std::numeric_limits<int>::max()},
-                                           RoundCase{std::nan(""), 0}));
+                                           RoundCase{std::nan(""), 0}),
+                         testsupport::caseNameBy(&RoundCase::value));
 
 TEST(ScreenMetricsTest, AnOverrideHoldsWhileItLivesAndNestedOnesRestoreTheirPredecessor) {
     const platform::DotsPerInch real = platform::screenDotsPerInch();
@@ -64,7 +66,10 @@ TEST_P(SizingFrameTest, IsFourPixelsAt96DotsPerInchScaledToTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, SizingFrameTest,
                          ::testing::Values(FrameCase{96, 96, 4, 4}, FrameCase{120, 144, 5, 6},
-                                           FrameCase{192, 72, 8, 3}, FrameCase{108, 108, 4, 4}));
+                                           FrameCase{192, 72, 8, 3}, FrameCase{108, 108, 4, 4}),
+                         testsupport::caseNameBy([](const FrameCase& c) {
+                             return std::tuple(c.dpiX, "x", c.dpiY, "dpi");
+                         }));
 
 TEST(ZeroDivideTest, SaysDivisionByZero) {
     EXPECT_EQ(platform::EZeroDivide().message(), QStringLiteral("Division by zero"));

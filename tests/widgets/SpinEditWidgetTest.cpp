@@ -1,4 +1,5 @@
 #include "platform/widgets/SpinEdit.h"
+#include "support/TestNames.h"
 #include "widgets/KeyPresses.h"
 
 #include <QLocale>
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{SpinValueType::Hex, -26, -26, u"-1A"_s},
                       ShownCase{SpinValueType::Hex, 15.6, 16, u"10"_s},
                       ShownCase{SpinValueType::Hex, 1e20, 9007199254740992.0, u"20000000000000"_s},
-                      ShownCase{SpinValueType::Integer, std::nan(""), 0, u"0"_s}));
+                      ShownCase{SpinValueType::Integer, std::nan(""), 0, u"0"_s}),
+    testsupport::caseName);
 
 TEST(SpinEditTest, RealNumbersUseTheLocalesDecimalMark) {
     platform::SpinEdit edit;
@@ -101,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Bounds, SpinEditBoundsTest,
                                            BoundsCase{0, 10, -1, 0},
                                            // Crossed bounds limit nothing.
                                            BoundsCase{5, 3, 4, 4}, BoundsCase{5, 3, 9, 9},
-                                           BoundsCase{1, 0, 50, 50}));
+                                           BoundsCase{1, 0, 50, 50}),
+                         testsupport::caseNameBy([](const BoundsCase& c) {
+                             return std::tuple(c.min, "to", c.max, "given", c.given);
+                         }));
 
 TEST(SpinEditTest, NewBoundsTakeTheValueAlong) {
     platform::SpinEdit edit;
@@ -186,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{SpinValueType::Float, u".5"_s, 0.5, 0.5, u"0.5"_s},
                       TypingCase{SpinValueType::Hex, u"ff"_s, 255, 255, u"FF"_s},
                       TypingCase{SpinValueType::Hex, u"1G2"_s, 18, 18, u"12"_s},
-                      TypingCase{SpinValueType::Hex, u"-1a"_s, -1, -20, u"-14"_s}));
+                      TypingCase{SpinValueType::Hex, u"-1a"_s, -1, -20, u"-14"_s}),
+    testsupport::caseName);
 
 // ---- Buttons and signals -----------------------------------------------------------------------
 

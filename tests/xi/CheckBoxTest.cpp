@@ -1,5 +1,6 @@
 #include "ControlsTestSupport.h"
 #include "XiTestNodes.h"
+#include "support/TestNames.h"
 #include "xi/XIStorage.h"
 #include "xi/XITools.h"
 
@@ -116,7 +117,8 @@ TEST_P(CheckMarkRoomTest, ABoxSizedByItsTextAndCheckMarkNeverClipsItsText) {
 INSTANTIATE_TEST_SUITE_P(Captions, CheckMarkRoomTest,
                          ::testing::Values(u"A"_s, u"&Load the last file at start-up"_s,
                                            u"WWWWWWWWWW"_s, u"Загружать последний файл"_s,
-                                           u"iiii"_s));
+                                           u"iiii"_s),
+                         testsupport::caseName);
 
 // ---- Default and stored value ------------------------------------------------------------------
 
@@ -147,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, CheckBoxDefaultTest,
                                            DefaultCase{"-3", true}, DefaultCase{"0", false},
                                            DefaultCase{"0.5", true}, DefaultCase{"yes", false},
                                            DefaultCase{"on", false}, DefaultCase{"", false},
-                                           DefaultCase{"nan", false}, DefaultCase{nullptr, false}));
+                                           DefaultCase{"nan", false}, DefaultCase{nullptr, false}),
+                         testsupport::caseName);
 
 TEST_F(CheckBoxTest, ShowsTheStoredValueOverTheDefaultAndSavesTheBoxState) {
     TestInterface ui(u"<checkbox name=\"c\" default=\"true\"/>"_s);

@@ -3,6 +3,7 @@
 #include "platform/widgets/ColorCombo.h"
 #include "platform/widgets/DriveCombo.h"
 #include "platform/widgets/FontCombo.h"
+#include "support/TestNames.h"
 #include "xi/XIJvCombos.h"
 #include "xi/XIJvControls.h"
 #include "xi/XIStorage.h"
@@ -117,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ComboValueTest,
                          ::testing::Values(ValueCase{u"d"_s, u"/mnt/nas"_s, u"/mnt/nas"_s},
                                            ValueCase{u"d"_s, u"c"_s, u"/"_s},
                                            ValueCase{u"c"_s, u"255"_s, u"clRed"_s},
-                                           ValueCase{u"c"_s, u"$00563412"_s, u"$00563412"_s}));
+                                           ValueCase{u"c"_s, u"$00563412"_s, u"$00563412"_s}),
+                         testsupport::caseName);
 
 TEST_F(CombosTest, AnEntryTheUserChoosesMarksTheInterfaceModifiedAndIsSaved) {
     Build(u"<groupbox><drivecombo name='d'/><colorcombo name='c'/>"
@@ -193,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
         LettersCase{u"R"_s, QString(), u"R"_s, {u"/media/stick"_s}},
         // A property write is not upper-cased: small letters switch every kind off.
         LettersCase{u"R"_s, u"rm"_s, u"F"_s, {u"/"_s, u"/data"_s}},
-        LettersCase{u"F"_s, u"M-R"_s, u"RM"_s, {u"/media/stick"_s, u"/run"_s}}));
+        LettersCase{u"F"_s, u"M-R"_s, u"RM"_s, {u"/media/stick"_s, u"/run"_s}}),
+    testsupport::caseName);
 
 TEST_F(CombosTest, TheAttributeLettersAreKeptUpperCased) {
     Build(u"<drivecombo name='d' drives='cnf'/>"_s);
@@ -230,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Names of no listed volume leave the selection as it was.
                       LoadCase{QString(), {{u"d"_s, u"D"_s}}, u"/data"_s},
                       LoadCase{QString(), {{u"d"_s, u"/media/cd"_s}}, u"/data"_s},
-                      LoadCase{u"default='/nowhere'"_s, {}, u"/data"_s}));
+                      LoadCase{u"default='/nowhere'"_s, {}, u"/data"_s}),
+    testsupport::caseName);
 
 // ---- Colour combo -----------------------------------------------------------------------------
 
@@ -253,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{QString(), {}, u"clBlack"_s},
                       LoadCase{u"default=''"_s, {}, u"clBlack"_s},
                       LoadCase{u"default='clAqua'"_s, {}, u"clAqua"_s},
-                      LoadCase{u"default='$00FFFF00'"_s, {{u"c"_s, u"clLime"_s}}, u"clLime"_s}));
+                      LoadCase{u"default='$00FFFF00'"_s, {{u"c"_s, u"clLime"_s}}, u"clLime"_s}),
+    testsupport::caseName);
 
 TEST_F(CombosTest, AColourTextThatIsNoNameNorIntegerEndsTheLoad) {
     for (const QString& attributes : {QString(), u"default='blue'"_s}) {
@@ -300,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Letters, ColorLettersTest,
                              LettersCase{u"T"_s, u"sc"_s, QString(), {u"20"_s, QString()}},
                              LettersCase{u"T"_s, u"RH"_s, u"HR"_s, {u"20"_s, u"0x0000ff"_s}},
                              LettersCase{u"r"_s, QString(), u"R"_s, {u"20"_s, u"(255,0,0)"_s}},
-                             LettersCase{u"T"_s, u"C"_s, u"C"_s, {u"21"_s, QString()}}));
+                             LettersCase{u"T"_s, u"C"_s, u"C"_s, {u"21"_s, QString()}}),
+                         testsupport::caseName);
 
 // ---- Font combo -------------------------------------------------------------------------------
 
@@ -318,7 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
     Devices, FontDeviceTest,
     ::testing::Values(std::pair{QString(), u"S"_s}, std::pair{u"device='PS'"_s, u"PS"_s},
                       std::pair{u"device='sp'"_s, u"PS"_s}, std::pair{u"device='p'"_s, u"P"_s},
-                      std::pair{u"device='X'"_s, u"S"_s}, std::pair{u"device=''"_s, u"S"_s}));
+                      std::pair{u"device='X'"_s, u"S"_s}, std::pair{u"device=''"_s, u"S"_s}),
+    testsupport::caseName);
 
 TEST_F(CombosTest, AFontDeviceWrittenAsAPropertyIsNotUpperCased) {
     Build(u"<fontcombo name='f' device='P'/>"_s);

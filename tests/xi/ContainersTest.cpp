@@ -1,6 +1,7 @@
 #include "ControlsTestSupport.h"
 #include "XiTestNodes.h"
 #include "platform/base/XmlDocument.h"
+#include "support/TestNames.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIParser.h"
 #include "xi/XIStorage.h"
@@ -364,7 +365,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GapTest,
                          ::testing::Values(GapCase{96, "", -1}, GapCase{144, "", -1},
                                            GapCase{96, "size=\"10\"", 10},
                                            GapCase{144, "size=\"10\"", 15},
-                                           GapCase{144, "size=\"0\" line=\"true\"", 0}));
+                                           GapCase{144, "size=\"0\" line=\"true\"", 0}),
+                         testsupport::caseNameBy([](const GapCase& c) {
+                             return std::tuple(c.dpi, "dpi", c.attributes);
+                         }));
 
 TEST_F(ContainersTest, AGapWithALineDrawsItThroughItsMiddleToTheAreaEdge) {
     TestInterface ui(u"<gap size=\"20\" line=\"true\"/><gap size=\"20\"/>"_s);
@@ -489,7 +493,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextShortfallTest,
                                                              {150 - 140, 0}},
                                            TextShortfallCase{
                                                "PastTheBottom", "", {0, 0, 400, 5}, {0, -1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::caseName);
 
 // ---- Everything together ----------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "ControlsTestSupport.h"
 #include "XiTestNodes.h"
+#include "support/TestNames.h"
 #include "xi/XIJvControls.h"
 #include "xi/XIJvEditControls.h"
 #include "xi/XIStorage.h"
@@ -76,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{u"format='long'"_s, DateTimeKind::Date, DateFormatKind::Long},
                       KindCase{u"format='Long'"_s, DateTimeKind::Date, DateFormatKind::Short},
                       KindCase{u"kind='time' format='long'"_s, DateTimeKind::Time,
-                               DateFormatKind::Short}));
+                               DateFormatKind::Short}),
+    testsupport::caseNameBy([](const KindCase& c) {
+        return testsupport::wordsOnly(c.attributes);
+    }));
 
 struct DefaultCase {
     QString kind;
@@ -125,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Defaults, DateTimeDefaultTest,
                                            DefaultCase{u"time"_s, u"20080415"_s, 0},
                                            DefaultCase{u"time"_s, u"240000"_s, std::nullopt},
                                            DefaultCase{u"time"_s, u"126000"_s, std::nullopt},
-                                           DefaultCase{u"time"_s, u"1430xx"_s, std::nullopt}));
+                                           DefaultCase{u"time"_s, u"1430xx"_s, std::nullopt}),
+                         testsupport::caseName);
 
 TEST_F(DateTimeComboNodeTest, TheDefaultDateAndTimeAreShownAsSuch) {
     Build(u"<datetimecombo name='d' default='20080415'/>"

@@ -1,5 +1,6 @@
 #include "XiTestNodes.h"
 #include "platform/base/XmlDocument.h"
+#include "support/TestNames.h"
 #include "xi/XIEvents.h"
 #include "xi/XIParser.h"
 #include "xi/XIStorage.h"
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{u"(a)"_s, {}, {}, u"Events: procedure name not found!"_s},
         ParseCase{u"f(a)(b)"_s, u"f"_s, {u"a"_s}, {}},
         ParseCase{u"a,b"_s, {}, {}, u"Events: syntax error!"_s},
-        ParseCase{u"f(a,(b)"_s, {}, {}, u"Events: procedure name not found!"_s}));
+        ParseCase{u"f(a,(b)"_s, {}, {}, u"Events: procedure name not found!"_s}),
+    testsupport::caseName);
 
 TEST(EventContainerTest, IsBuiltOnlyFromAPresentNonEmptyAttribute) {
     const auto document = platform::XmlDocument::LoadXML(

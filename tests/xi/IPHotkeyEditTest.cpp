@@ -2,6 +2,7 @@
 #include "XiTestNodes.h"
 #include "platform/widgets/HotKeyEdit.h"
 #include "platform/widgets/IPAddressEdit.h"
+#include "support/TestNames.h"
 #include "xi/XIJvControls.h"
 #include "xi/XIJvEditControls.h"
 #include "xi/XIStorage.h"
@@ -58,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(Addresses, IPEditLoadTest,
                                            AddressCase{QString(), std::nullopt, QString()},
                                            AddressCase{QString(), u"0.0.0.0"_s, u"0.0.0.0"_s},
                                            AddressCase{u"10.0"_s, u"300.2.x.4"_s, u"255.2.0.4"_s},
-                                           AddressCase{u"10.0"_s, u"127.0.0.1"_s, u"127.0.0.1"_s}));
+                                           AddressCase{u"10.0"_s, u"127.0.0.1"_s, u"127.0.0.1"_s}),
+                         testsupport::caseNameBy([](const AddressCase& c) {
+                             return std::tuple(c.defaultText, c.stored ? u"stored "_s + *c.stored
+                                                                       : u"nothing stored"_s);
+                         }));
 
 struct HotKeyCase {
     QString defaultText;
@@ -95,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // "1e400" is 1400, 0x578: the key F9 and bits that hold no modifier.
                       HotKeyCase{u"1e400"_s, std::nullopt, 0x78, u"F9"_s},
                       HotKeyCase{QString(9999, u'9'), std::nullopt, 0, u"None"_s},
-                      HotKeyCase{QString(), 0x14053, 0x4053, u"Ctrl+S"_s}));
+                      HotKeyCase{QString(), 0x14053, 0x4053, u"Ctrl+S"_s}),
+    testsupport::caseName);
 
 TEST_F(IPHotkeyNodeTest, EditingMarksTheInterfaceModified) {
     Build(u"<groupbox><ipedit name='ip'/><hotkeyedit name='key'/></groupbox>"_s);

@@ -1,3 +1,4 @@
+#include "support/TestNames.h"
 #include "xi/XIControls.h"
 
 #include <gtest/gtest.h>
@@ -68,13 +69,13 @@ struct RowSpec {
 };
 
 struct AlignCase {
-    const char* label;
+    const char* name;
     std::vector<RowSpec> rows;
     std::vector<RowPlace> places;
 };
 
 void PrintTo(const AlignCase& align, std::ostream* out) {
-    *out << align.label;
+    *out << align.name;
 }
 
 class LabelAdjusterTest : public ::testing::TestWithParam<AlignCase> {
@@ -121,12 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         AlignCase{"a right label that would pass the edge keeps the row",
                   {{30, 200, 300, 300, 40}, {60, 50, 300, 300, 0}},
                   {{0, 35, 255, 260}, {0, 65, 300, -1}}}),
-    [](const ::testing::TestParamInfo<AlignCase>& info) {
-        std::string name = info.param.label;
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    testsupport::caseName);
 
 TEST(LabelAdjusterGroupTest, ARowOfAnotherWindowStartsANewGroup) {
     QWidget first;

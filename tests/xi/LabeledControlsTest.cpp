@@ -1,6 +1,7 @@
 #include "ControlsTestSupport.h"
 #include "XiTestNodes.h"
 #include "platform/base/XmlDocument.h"
+#include "support/TestNames.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIParser.h"
 #include "xi/XITools.h"
@@ -281,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       At(controlLeft + 105, CentredTop(m.rightLabel), m.rightLabel),
                                       areaTop + controlHeight};
                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseName);
 
 class LabeledControlTest : public ::testing::Test {
 protected:
@@ -416,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             [](const Metrics& m) { return QPoint(300, controlHeight + 2 + m.label.height() - 1); },
             {0, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseName);
 
 TEST_F(LabeledControlTest, OneResizeOfTheWindowIsEnoughForAMinWidthShortfall) {
     TestInterface ui(u"<testedit name=\"v\" caption=\"Name\" labelpos=\"left\"/>"_s);
@@ -456,7 +457,8 @@ INSTANTIATE_TEST_SUITE_P(At144Dpi, LabeledWidthsTest,
                                            WidthCase{"minwidth=\"20\" maxwidth=\"100\"", 30, 150},
                                            WidthCase{"minwidth=\"200\" maxwidth=\"100\"", 150, 150},
                                            WidthCase{"maxwidth=\"2147483647\"", 98,
-                                                     TxiLabeledControlNode::unlimitedWidth}));
+                                                     TxiLabeledControlNode::unlimitedWidth}),
+                         testsupport::caseNameBy(&WidthCase::attributes));
 
 TEST(LabeledAttributesTest, DefaultsToLabelAboveTheControl) {
     TestInterface ui(u"<testedit name=\"v\"/>"_s);
@@ -517,7 +519,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptionCase{"caption=\"Wait|sec\" labelpos=\"around\"", u"Wait|sec"_s},
                       CaptionCase{"caption=\"Wait\" labelpos=\"around\"", u"Wait|"_s},
                       CaptionCase{"caption=\"|sec\" labelpos=\"around\"", u"|sec"_s},
-                      CaptionCase{"labelpos=\"around\"", u"|"_s}));
+                      CaptionCase{"labelpos=\"around\"", u"|"_s}),
+    testsupport::caseNameBy(&CaptionCase::attributes));
 
 TEST(LabeledPropertyTest, SettingTheCaptionReplacesTheLeftLabelTextUnsplit) {
     TestInterface ui(u"<testedit name=\"v\" caption=\"Wait|sec\" labelpos=\"around\"/>"_s);

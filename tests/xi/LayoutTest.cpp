@@ -1,5 +1,6 @@
 #include "XiTestNodes.h"
 #include "platform/widgets/DockLayout.h"
+#include "support/TestNames.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIControls.h"
 #include "xi/XIParser.h"
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{144, 120, 10, 15, 12}, // 12.5 goes to 12
                       ScaleCase{144, 144, -3, -4, -4}, // -4.5 goes to -4
                       ScaleCase{144, 144, std::numeric_limits<int>::max(),
-                                std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}));
+                                std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}),
+    testsupport::caseName);
 
 struct SpacingCase {
     double dpiX;
@@ -77,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, SpacingTest,
                          ::testing::Values(SpacingCase{96, 96, 8, 8}, SpacingCase{120, 120, 10, 10},
                                            SpacingCase{144, 144, 12, 12},
                                            SpacingCase{120, 144, 10, 12},
-                                           SpacingCase{72, 72, 6, 6}));
+                                           SpacingCase{72, 72, 6, 6}),
+                         testsupport::caseNameBy([](const SpacingCase& c) {
+                             return std::tuple(c.dpiX, "x", c.dpiY, "dpi");
+                         }));
 
 // ---- Measuring
 // -----------------------------------------------------------------------------------------
@@ -101,17 +106,20 @@ TEST_P(InnerRectTest, TakesTheInsetsOffTheClientArea) {
 INSTANTIATE_TEST_SUITE_P(Insets, InnerRectTest,
                          ::testing::Values(InnerRectCase{0, 0, {8, 8, 192, 92}},
                                            InnerRectCase{3, 5, {3, 5, 197, 95}},
-                                           InnerRectCase{0, 1, {8, 1, 192, 99}}));
+                                           InnerRectCase{0, 1, {8, 1, 192, 99}}),
+                         testsupport::caseNameBy([](const InnerRectCase& c) {
+                             return std::tuple("inset", c.insetX, c.insetY);
+                         }));
 
 struct FitCase {
-    const char* label;
+    const char* name;
     QRect control;
     int deltaX; // 0 and 0: fits
     int deltaY;
 };
 
 void PrintTo(const FitCase& fit, std::ostream* out) {
-    *out << fit.label;
+    *out << fit.name;
 }
 
 class CheckFitsTest : public ::testing::TestWithParam<FitCase> {};
@@ -138,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"10 past the right", {30, 20, 90, 30}, 10, 0},
                       FitCase{"5 past the bottom", {20, 35, 50, 30}, 0, 5},
                       FitCase{"past both", {20, 20, 100, 50}, 10, 10},
-                      FitCase{"left of and above the area", {-50, -50, 60, 20}, 0, 0}));
+                      FitCase{"left of and above the area", {-50, -50, 60, 20}, 0, 0}),
+    testsupport::caseName);
 
 // ---- Layout passes
 // ----------------------------------------------------------------------------------------
@@ -227,14 +236,14 @@ TEST_F(LayoutTest, PassesAShortfallOnWhenItMayNotResize) {
 }
 
 struct GrowthCase {
-    const char* label;
+    const char* name;
     QString elements;
     QSize grownForm;
     int passes; // Place calls of the element named "last"
 };
 
 void PrintTo(const GrowthCase& growth, std::ostream* out) {
-    *out << growth.label;
+    *out << growth.name;
 }
 
 class LayoutGrowthTest : public LayoutTest, public ::testing::WithParamInterface<GrowthCase> {};
@@ -279,12 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                    u"<panel><box name=\"a\" height=\"170\"/></panel><box name=\"last\"/>"_s,
                    {300, 214},
                    2}),
-    [](const ::testing::TestParamInfo<GrowthCase>& info) {
-        std::string name = info.param.label;
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    testsupport::caseName);
 
 TEST_F(LayoutTest, NestedContainersPlaceTheirChildrenInTheirOwnWindows) {
     Read(u"<panel name=\"outer\"><panel name=\"inner\"><box name=\"last\" width=\"400\"/></panel>"
@@ -327,14 +331,14 @@ TEST_F(LayoutTest, GrowsAFreeStandingChildWindowItself) {
 }
 
 struct CantResizeCase {
-    const char* label;
+    const char* name;
     QString elements;
     platform::Align hostAlign;
     int formMaximumWidth;
 };
 
 void PrintTo(const CantResizeCase& refusal, std::ostream* out) {
-    *out << refusal.label;
+    *out << refusal.name;
 }
 
 class LayoutRefusalTest : public LayoutTest,
@@ -370,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
         CantResizeCase{"wider than the screen", u"<box name=\"a\" width=\"100000\"/>"_s,
                        platform::Align::Client, QWIDGETSIZE_MAX},
         CantResizeCase{"beyond any window size", u"<box name=\"a\" width=\"2147483000\"/>"_s,
-                       platform::Align::Client, QWIDGETSIZE_MAX}));
+                       platform::Align::Client, QWIDGETSIZE_MAX}),
+    testsupport::caseName);
 
 TEST_F(LayoutTest, ATopLevelWindowNeverGrowsBeyondTheScreen) {
     Read(u"<box name=\"a\" width=\"100000\"/>"_s);

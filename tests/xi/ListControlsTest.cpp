@@ -2,6 +2,7 @@
 #include "XiTestNodes.h"
 #include "platform/base/Exception.h"
 #include "platform/base/XmlDocument.h"
+#include "support/TestNames.h"
 #include "xi/XIEvents.h"
 #include "xi/XIListControls.h"
 #include "xi/XIStorage.h"
@@ -271,7 +272,8 @@ TEST_P(ItemListTest, ASwitchedOffListSwitchesOffItsPanelsButNotWhatElseKeepsThem
     EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, true}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ItemListTest, ::testing::Values("radiogroup", "combolist"));
+INSTANTIATE_TEST_SUITE_P(Kinds, ItemListTest, ::testing::Values("radiogroup", "combolist"),
+                         testsupport::caseName);
 
 // ---- Radio group ------------------------------------------------------------------------------
 
@@ -490,7 +492,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {u"a"_s, u"b"_s, u"c"_s},
                     {u"a"_s, u"b"_s},
                     u"a"_s,
-                    {u"a"_s, u"b"_s}}));
+                    {u"a"_s, u"b"_s}}),
+    testsupport::caseName);
 
 TEST(ComboEditTest, TypingIsAChangeAndEnterAddsNothingToTheHistory) {
     ScopedScreen screen(96, 96);

@@ -1,5 +1,6 @@
 #include "platform/base/Cp1251Codec.h"
 #include "platform/base/Exception.h"
+#include "support/TestNames.h"
 #include "xi/XIStorage.h"
 
 #include <QByteArray>
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"DateTimeToFloat", DT{45000.5}, ReadAs::Float, 45000.5},
         ConversionCase{"DateTimeToIntegerRoundsHalfToEven", DT{45000.5}, ReadAs::Integer, I(45000)},
         ConversionCase{"TextKeptUnchanged", u"a\r\n#10"_s, ReadAs::String, u"a\r\n#10"_s}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseName);
 
 struct ConversionErrorCase {
     const char* name;
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionErrorCase{"NaNToInteger", std::numeric_limits<double>::quiet_NaN(),
                                         ReadAs::Integer},
                     ConversionErrorCase{"DateTimeBeyondYear9999ToText", DT{1e9}, ReadAs::String}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseName);
 
 TEST(MemoryStorage, LaterWriteReplacesTheType) {
     const auto storage = makeStorage();
@@ -413,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "...."},
         BinaryReadCase{"NegativeDefaultSizeGivesNothing", nullptr, true, 16, "dflt", -1, 0,
                        "...."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::caseName);
 
 TEST(MemoryStorageBinary, NonBinaryValueReadsAsBytesOfItsText) {
     const auto storage = makeStorage();

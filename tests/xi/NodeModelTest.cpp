@@ -1,5 +1,6 @@
 #include "XiTestNodes.h"
 #include "platform/base/XmlDocument.h"
+#include "support/TestNames.h"
 #include "xi/XIEvents.h"
 #include "xi/XIParser.h"
 #include "xi/XIStorage.h"
@@ -303,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BinaryDefaultCase{"large buffer copies all", true, 16, true, 10, 10},
                       BinaryDefaultCase{"no default bytes", true, 16, false, 10, 0},
                       BinaryDefaultCase{"negative default size", true, 16, true, -3, 0},
-                      BinaryDefaultCase{"negative buffer size", true, -1, true, 10, 0}));
+                      BinaryDefaultCase{"negative buffer size", true, -1, true, 10, 0}),
+    testsupport::caseName);
 
 // ---- A node's own storage
 // -------------------------------------------------------------------------

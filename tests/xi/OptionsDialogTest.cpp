@@ -3,6 +3,7 @@
 #include "platform/base/Cp1251Codec.h"
 #include "platform/widgets/PathEdit.h"
 #include "platform/widgets/ScreenMetrics.h"
+#include "support/TestNames.h"
 #include "widgets/KeyPresses.h"
 #include "xi/XIComponents.h"
 #include "xi/XIJvControls.h"
@@ -235,7 +236,8 @@ TEST_P(OptionsFormDesignTest, StartsAtTheDesignSizeScaledToTheScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, OptionsFormDesignTest,
     ::testing::Values(DesignCase{96, {182, 153}, {0, 0, 182, 116}, {0, 116, 182, 37}},
-                      DesignCase{144, {273, 230}, {0, 0, 273, 174}, {0, 174, 273, 56}}));
+                      DesignCase{144, {273, 230}, {0, 0, 273, 174}, {0, 174, 273, 56}}),
+    testsupport::caseNameBy([](const DesignCase& c) { return std::tuple(c.dpi, "dpi"); }));
 
 TEST_F(OptionsDialogTest, TheFormGrowsToFitTheWideFieldAndTheButtonsFollowTheRightEdge) {
     WatchedStorage storage;

@@ -1,6 +1,7 @@
 #include "XiTestNodes.h"
 #include "platform/base/Cp1251Codec.h"
 #include "platform/base/XmlDocument.h"
+#include "support/TestNames.h"
 #include "xi/XIParser.h"
 #include "xi/XITools.h"
 
@@ -31,7 +32,7 @@ protected:
 enum class Raises { ParseError, XmlError };
 
 struct FailureCase {
-    const char* label;
+    const char* name;
     TxiSourceType sourceType;
     QString source;
     Raises raises;
@@ -41,7 +42,7 @@ struct FailureCase {
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out) {
-    *out << failure.label;
+    *out << failure.name;
 }
 
 // count elements, each on a line of its own below "<root>".
@@ -146,12 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Raises::XmlError, QString(), 0, 0},
         FailureCase{"missing resource", TxiSourceType::stResource, u"NO_SUCH_RESOURCE"_s,
                     Raises::XmlError, QString(), 0, 0}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) {
-        std::string name = info.param.label;
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    testsupport::caseName);
 
 TEST_F(ParserTest, RefusesAFileInAnUnknownEncoding) {
     QTemporaryDir folder;
@@ -250,7 +246,7 @@ TEST_F(ParserTest, FindsNoClassForAnUnregisteredName) {
 // ---------------------------------------------------------------------------
 
 struct DesignDpiCase {
-    const char* label;
+    const char* name;
     QString rootElement;
     int designX;
     int designY;
@@ -259,7 +255,7 @@ struct DesignDpiCase {
 };
 
 void PrintTo(const DesignDpiCase& design, std::ostream* out) {
-    *out << design.label;
+    *out << design.name;
 }
 
 class ParserDesignDpiTest : public ParserTest,
@@ -281,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DesignDpiCase{"absent", u"<root/>"_s, 96, 96, 100, 100},
                       DesignDpiCase{"both given", u"<root dpix=\"48\" dpiy=\"192\"/>"_s, 48, 192,
                                     200, 50},
-                      DesignDpiCase{"one given", u"<root dpiy=\"120\"/>"_s, 96, 120, 100, 80}));
+                      DesignDpiCase{"one given", u"<root dpiy=\"120\"/>"_s, 96, 120, 100, 80}),
+    testsupport::caseName);
 
 TEST_F(ParserTest, RefusesAResolutionBelowOneWithoutChangingTheScale) {
     Parse(u"<root dpix=\"48\"/>"_s);

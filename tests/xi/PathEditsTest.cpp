@@ -3,6 +3,7 @@
 #include "platform/base/XmlDocument.h"
 #include "platform/widgets/PathEdit.h"
 #include "platform/widgets/StandardFolders.h"
+#include "support/TestNames.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIJvControls.h"
 #include "xi/XIParser.h"
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{u"Games|*.qsp;*.gam|All|*.*"_s, {u"Games (*.qsp *.gam)"_s, u"All (*)"_s}},
         FilterCase{u"Logs| *.txt ; *.log |"_s, {u"Logs (*.txt *.log)"_s}},
         FilterCase{u"Anything|"_s, {u"Anything (*)"_s}}, FilterCase{u"Unpaired"_s, {}},
-        FilterCase{QString(), {}}));
+        FilterCase{QString(), {}}),
+    testsupport::caseNameBy(&FilterCase::filterText));
 
 // ---- Standard folders and path macros -----------------------------------------------------
 
@@ -93,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{StandardFolder::CommonMusic, "CommonMusic", false, false},
                       FolderCase{StandardFolder::CommonDesktop, "CommonDesktop", false, false},
                       FolderCase{StandardFolder::System, "System", false, false},
-                      FolderCase{StandardFolder::Windows, "Windows", false, false}));
+                      FolderCase{StandardFolder::Windows, "Windows", false, false}),
+    testsupport::caseName);
 
 TEST(StandardFolderTest, TheUserDocumentsFolderIsTheXdgOne) {
     EXPECT_EQ(platform::standardFolderPath(StandardFolder::Personal),
@@ -141,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MacroNameCase{u"%WINDOWS%"_s, StandardFolder::Windows},
                       MacroNameCase{u"%PROGRAMS%"_s, StandardFolder::ProgramFiles},
                       MacroNameCase{u"%APPDATA%"_s, StandardFolder::AppData},
-                      MacroNameCase{u"%CAPPDATA%"_s, StandardFolder::CommonAppData}));
+                      MacroNameCase{u"%CAPPDATA%"_s, StandardFolder::CommonAppData}),
+    testsupport::caseNameBy(&MacroNameCase::macro));
 
 struct ExpansionCase {
     QString text;
@@ -181,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpansionCase{u"%APPDATA%"_s, u"/a//shared"_s},
                       ExpansionCase{u"%NOTAMACRO%/%MYDOCUMENTS"_s, u"%NOTAMACRO%/%MYDOCUMENTS"_s},
                       ExpansionCase{u"%%MYDOCUMENTS%%"_s, u"%/home/u/Docs%"_s},
-                      ExpansionCase{QString(), QString()}));
+                      ExpansionCase{QString(), QString()}),
+    testsupport::caseNameBy(&ExpansionCase::text));
 
 // ---- The file name edit -------------------------------------------------------------------
 
@@ -629,7 +634,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadDescriptionCase{u"<directoryedit/>"_s, true},
         BadDescriptionCase{u"<filenameedit name='f' mustexist='sometimes'/>"_s, false},
         BadDescriptionCase{u"<filenameedit name='f' sizing='2x'/>"_s, false},
-        BadDescriptionCase{u"<directoryedit name='d' allowcreate='maybe'/>"_s, false}));
+        BadDescriptionCase{u"<directoryedit name='d' allowcreate='maybe'/>"_s, false}),
+    testsupport::caseNameBy([](const BadDescriptionCase& c) {
+        return testsupport::wordsOnly(c.element);
+    }));
 
 TEST_F(PathNodeTest, AMissingNameIsReportedWithTheNodeMessage) {
     try {

@@ -1,5 +1,6 @@
 #include "platform/base/Cp1251Codec.h"
 #include "platform/base/Exception.h"
+#include "support/TestNames.h"
 #include "xi/XIStorage.h"
 
 #include <QCoreApplication>
@@ -125,7 +126,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, SetupStorageTest,
                          testing::Values(TxiStorageKind::skIniFile, TxiStorageKind::skRegistry),
-                         [](const auto& info) { return kindName(info.param).toStdString(); });
+                         testsupport::caseNameBy(kindName));
 
 // ---- Values --------------------------------------------------------------------------------
 
@@ -341,7 +342,7 @@ TEST_P(SetupStorageTest, BinaryReadsCopyWhatFitsOrCount) {
 class RegistrySetupStorageTest : public SetupStorageTest {};
 INSTANTIATE_TEST_SUITE_P(RegistryOnly, RegistrySetupStorageTest,
                          testing::Values(TxiStorageKind::skRegistry),
-                         [](const auto& info) { return kindName(info.param).toStdString(); });
+                         testsupport::caseNameBy(kindName));
 
 TEST_P(RegistrySetupStorageTest, LastFileNameIsAStringValueOfTheEditorsKey) {
     TxiSetupStorage::CreateStorage(TxiStorageKind::skRegistry, u"Software"_s, u"Lorvane"_s)
@@ -437,7 +438,7 @@ TEST_P(RegistrySetupStorageTest, RelativeConfigHomeFallsBackToHomeConfig) {
 class IniSetupStorageTest : public SetupStorageTest {};
 INSTANTIATE_TEST_SUITE_P(IniFileOnly, IniSetupStorageTest,
                          testing::Values(TxiStorageKind::skIniFile),
-                         [](const auto& info) { return kindName(info.param).toStdString(); });
+                         testsupport::caseNameBy(kindName));
 
 TEST_P(IniSetupStorageTest, ValuesAreKeyLinesOfTheSection) {
     const IxiStoragePtr storage = createStorage();

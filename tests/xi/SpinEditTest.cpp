@@ -2,6 +2,7 @@
 #include "XiTestNodes.h"
 #include "platform/base/Exception.h"
 #include "platform/base/XmlDocument.h"
+#include "support/TestNames.h"
 #include "xi/XIJvControls.h"
 #include "xi/XIJvEditControls.h"
 #include "xi/XIStorage.h"
@@ -85,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     1},
                       AttributeCase{u"button='Classic'"_s, integer, diagonal, 0, 0, 1},
                       AttributeCase{u"minvalue='-2.5' maxvalue='1e3' increment='0.5'"_s, integer,
-                                    diagonal, -2.5, 1000, 0.5}));
+                                    diagonal, -2.5, 1000, 0.5}),
+    testsupport::caseName);
 
 struct LoadCase {
     QString attributes;
@@ -122,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{u"default='-12'"_s, std::nullopt, -12, u"-12"_s},
                       LoadCase{u"default='abc'"_s, std::nullopt, 0, u"0"_s},
                       LoadCase{u"default='--(7'"_s, std::nullopt, 7, u"7"_s},
-                      LoadCase{u"default='-12'"_s, 3, 3, u"3"_s}));
+                      LoadCase{u"default='-12'"_s, 3, 3, u"3"_s}),
+    testsupport::caseName);
 
 TEST_F(SpinEditNodeTest, EditingMarksTheInterfaceModifiedAndIsSaved) {
     Build(u"<groupbox><spinedit name='s'/></groupbox>"_s);

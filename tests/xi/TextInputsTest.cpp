@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"maskedit without mask", u"<maskedit name='v'/>"_s, u"free text"_s,
                                 u"free text"_s, u"anything"_s, u"anything"_s},
                       ValueCase{"memo", u"<memo name='v' default='one'/>"_s, u"a\nb\n\nc"_s,
-                                u"a\nb\n\nc"_s, u"x\ny"_s, u"x\ny"_s}));
+                                u"a\nb\n\nc"_s, u"x\ny"_s, u"x\ny"_s}),
+    testsupport::caseName);
 
 TEST_F(TextInputsTest, APasswordEditShowsStarsForItsRealText) {
     TestInterface ui(u"<edit name='p' password='true' default='abc'/>"_s);
@@ -287,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  96, 120},
                       ButtonCase{"own minimum", u"caption='OK' minwidth='150'"_s, 96, 150},
                       ButtonCase{"minimum above maximum",
-                                 u"caption='OK' minwidth='150' maxwidth='90'"_s, 96, 90}));
+                                 u"caption='OK' minwidth='150' maxwidth='90'"_s, 96, 90}),
+    testsupport::caseName);
 
 TEST_F(TextInputsTest, AButtonIsCheckedAtTheCursorBeforeItIsCentred) {
     TestInterface ui(u"<button caption='OK'/>"_s);
@@ -423,7 +425,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadElementCase{u"<memo name='m' labelpos='right'/>"_s, false},
                       BadElementCase{u"<button minwidth='wide'/>"_s, false},
                       BadElementCase{u"<button maxwidth='1.5'/>"_s, false},
-                      BadElementCase{u"<button onclick='(x)'/>"_s, true}));
+                      BadElementCase{u"<button onclick='(x)'/>"_s, true}),
+    testsupport::caseNameBy([](const BadElementCase& c) {
+        return testsupport::wordsOnly(c.element);
+    }));
 
 // ---- Registration -----------------------------------------------------------------------------
 

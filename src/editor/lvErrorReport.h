@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/lvUserDialogs.h"
-#include "platform/base/Exception.h"
+#include "platform/base/ErrorBoundary.h"
 
-#include <exception>
+#include <utility>
 
 namespace editor {
 
@@ -14,13 +14,8 @@ void reportError(IUserDialogs& dialogs, const QString& text);
 // text and lets the program go on with whatever state the command reached. Every entry from
 // Qt's event loop into the window goes through here, since no exception may cross Qt.
 template <typename Command> void runReportingErrors(IUserDialogs& dialogs, Command&& command) {
-    try {
-        command();
-    } catch (const platform::Exception& error) {
-        reportError(dialogs, error.message());
-    } catch (const std::exception& error) {
-        reportError(dialogs, QString::fromUtf8(error.what()));
-    }
+    platform::reportingErrors(std::forward<Command>(command),
+                              [&dialogs](const QString& text) { reportError(dialogs, text); });
 }
 
 } // namespace editor

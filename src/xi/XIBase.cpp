@@ -1,8 +1,10 @@
 #include "xi/XIBase.h"
 
+#include "platform/base/ErrorBoundary.h"
 #include "platform/base/XmlDocument.h"
 #include "xi/XIConstants.h"
 #include "xi/XIEvents.h"
+#include "xi/XILog.h"
 #include "xi/XIStorage.h"
 #include "xi/XITools.h"
 
@@ -75,11 +77,10 @@ TxiErrorReporter SetControlErrorReporter(TxiErrorReporter reporter) {
 }
 
 void RunNodeHandler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const platform::Exception& error) {
-        ControlErrorReporter()(error.message());
-    }
+    platform::reportingErrors(handler, [](const QString& message) {
+        qCWarning(xi::XiLog).noquote() << "A control's handler failed, reporting:" << message;
+        ControlErrorReporter()(message);
+    });
 }
 
 // ---- TxiBaseControlNode ------------------------------------------------------------------

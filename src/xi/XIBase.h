@@ -79,7 +79,7 @@ using TxiErrorReporter = std::function<void(const QString& message)>;
 // Installs a reporter (nullptr restores the default) and returns the one it replaced.
 TxiErrorReporter SetControlErrorReporter(TxiErrorReporter reporter);
 
-// Runs a node's handler, reporting a framework error instead of letting it escape.
+// Runs a node's handler, reporting any error instead of letting it escape.
 void RunNodeHandler(const std::function<void()>& handler);
 
 // Connects a control's signal to a node's handler run through RunNodeHandler. The

@@ -6,6 +6,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/settings/SettingsFile.h"
+#include "xi/XILog.h"
 
 #include <QDate>
 #include <QDir>
@@ -42,6 +43,18 @@ std::optional<double> parseFloat(QStringView text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     return ok ? std::optional(value) : std::nullopt;
+}
+
+// A stored text that the read asked for cannot parse gives the read's default, as a missing
+// value does; the developer still learns of it.
+template <typename T>
+T valueOrDefault(const std::optional<T>& parsed, T defaultValue, const QString& filePath,
+                 const QString& place, const QString& key, const QString& text) {
+    if (!parsed)
+        qCWarning(xi::XiLog).noquote()
+            << u"\"%1\" of \"%2\" in %3 cannot be read as asked (\"%4\"); the default is read"_s
+                   .arg(key, place, filePath, text);
+    return parsed.value_or(defaultValue);
 }
 
 // ---- Date-time ----------------------------------------------------------------------------
@@ -379,7 +392,8 @@ public:
         if (!value)
             return defaultValue;
         if (const QString* text = std::get_if<QString>(&*value))
-            return parseInteger(*text).value_or(defaultValue);
+            return valueOrDefault(parseInteger(*text), defaultValue, store_.filePath(),
+                                  keyPath(section), key, *text);
         if (const std::uint32_t* number = std::get_if<std::uint32_t>(&*value))
             return static_cast<std::int32_t>(*number);
         raiseWrongKind(section, key, *value, u"a dword or string value"_s);
@@ -505,7 +519,7 @@ private:
         const std::optional<QString> text = file_.readValue(section, key);
         if (!text)
             return defaultValue;
-        return parse(*text).value_or(defaultValue);
+        return valueOrDefault(parse(*text), defaultValue, file_.filePath(), section, key, *text);
     }
 
     platform::IniFile file_;

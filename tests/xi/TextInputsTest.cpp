@@ -1,7 +1,9 @@
 #include "ControlsTestSupport.h"
 #include "XiTestNodes.h"
 #include "platform/base/XmlDocument.h"
+#include "support/TestNames.h"
 #include "xi/XIConstruct.h"
+#include "xi/XIEvents.h"
 #include "xi/XIListControls.h"
 #include "xi/XIParser.h"
 #include "xi/XIStorage.h"
@@ -13,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace xitest;
@@ -374,6 +377,26 @@ TEST_F(ButtonClickTest, ErrorsOfEventsTheUserFiresAreReported) {
               QStringList({u"nobodyListens event is not registered in event table"_s,
                            u"nobodyListensEither event is not registered in event table"_s}));
     EXPECT_TRUE(ui.Node<TxiInputNode>(u"e"_s).Modified());
+}
+
+// Whatever a registered handler throws stops at the control: a standard library error is
+// reported with its own text like a framework error.
+TEST_F(ButtonClickTest, StandardErrorsOfEventHandlersAreReportedToo) {
+    QStringList reported;
+    const TxiErrorReporter previous =
+        SetControlErrorReporter([&reported](const QString& message) { reported += message; });
+    RegisterEventHandler(u"failsInTheLibrary"_s, [](IxiRootNode*, const IxiStoragePtr&) {
+        throw std::out_of_range("индекс вне списка");
+    });
+    const auto restore = qScopeGuard([&previous] {
+        UnregisterEventHandler(u"failsInTheLibrary"_s);
+        SetControlErrorReporter(previous);
+    });
+    TestInterface ui(u"<button caption='Go' onclick='failsInTheLibrary()'/>"_s);
+
+    ui.Child<TxiButtonNode>(0).Control()->click();
+
+    EXPECT_EQ(reported, QStringList{u"индекс вне списка"_s});
 }
 
 TEST_F(TextInputsTest, TheButtonCaptionIsAProperty) {

@@ -1,0 +1,7 @@
+#include "xi/XILog.h"
+
+namespace xi {
+
+Q_LOGGING_CATEGORY(XiLog, "lorvane.xi")
+
+} // namespace xi

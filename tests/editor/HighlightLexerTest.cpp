@@ -270,7 +270,7 @@ const BreakEditCase kBreakEditCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QspLexerBreakEdits, ::testing::ValuesIn(kBreakEditCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::caseName);
 
 QColor fromScintilla(long bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));

@@ -70,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{u"f(a)(b)"_s, u"f"_s, {u"a"_s}, {}},
         ParseCase{u"a,b"_s, {}, {}, u"Events: syntax error!"_s},
         ParseCase{u"f(a,(b)"_s, {}, {}, u"Events: procedure name not found!"_s}),
-    testsupport::caseName);
+    testsupport::caseNameBy([](const ParseCase& call) {
+        // Blanks inside a call are kept, so they tell cases apart here.
+        return QString(call.text).replace(u' ', u" space "_s);
+    }));
 
 TEST(EventContainerTest, IsBuiltOnlyFromAPresentNonEmptyAttribute) {
     const auto document = platform::XmlDocument::LoadXML(

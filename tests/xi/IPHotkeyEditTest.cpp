@@ -74,6 +74,8 @@ struct HotKeyCase {
 
 void PrintTo(const HotKeyCase& example, std::ostream* out) {
     *out << '"' << example.defaultText.toStdString() << '"';
+    if (example.stored)
+        *out << " stored " << *example.stored;
 }
 
 class HotkeyEditLoadTest : public IPHotkeyNodeTest,

@@ -98,6 +98,8 @@ struct LoadCase {
 
 void PrintTo(const LoadCase& example, std::ostream* out) {
     *out << example.attributes.toStdString();
+    if (example.stored)
+        *out << " stored " << *example.stored;
 }
 
 class SpinEditLoadTest : public SpinEditNodeTest, public ::testing::WithParamInterface<LoadCase> {};

@@ -12,11 +12,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Each sample NAME.qsp in highlight/ beside this file has its expected colouring in
+// Each sample NAME.qsp in the highlight folder beside this file has its expected colouring in
 // NAME.styled, in the markup the qsplex tool prints. A mismatch writes the actual
 // colouring to NAME.styled.new; scripts/accept-highlight-goldens.sh accepts it.
 QDir sampleFolder() {
-    return QDir(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(u"highlight"_s));
+    // Named by the build, not by __FILE__: a compiler cache may make that path relative.
+    return QDir(QString::fromUtf8(LORVANE_HIGHLIGHT_SAMPLES_DIR));
 }
 
 std::vector<std::string> sampleNames() {

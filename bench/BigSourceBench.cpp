@@ -233,11 +233,8 @@ template <typename Editor> double openAndSettle(Editor& target, const QString& p
 
 // ---- Goals --------------------------------------------------------------------------------
 
-// Opening 10 and 50 MB and letting everything settle: ours against the floor, and 50 MB
-// against 10 MB.
-void BM_OpenAndSettle(benchmark::State& state) {
-    const qsizetype megabytes = state.range(0);
-    const QString path = sourceFile(u"game"_s, megabytes);
+// Opens PATH until it has settled, in the floor and in ours, and reports both and their ratio.
+void compareOpenAndSettle(benchmark::State& state, const QString& path) {
     double ours = 0;
     double floor = 0;
     for (auto _ : state) {
@@ -252,6 +249,14 @@ void BM_OpenAndSettle(benchmark::State& state) {
     state.counters["lorvane_s"] = ours / runs;
     state.counters["floor_s"] = floor / runs;
     state.counters["ratio"] = ours / floor;
+}
+
+// Opening 10 and 50 MB and letting everything settle: ours against the floor, and 50 MB
+// against 10 MB.
+void BM_OpenAndSettle(benchmark::State& state) {
+    const qsizetype megabytes = state.range(0);
+    const QString path = sourceFile(u"game"_s, megabytes);
+    compareOpenAndSettle(state, path);
 }
 BENCHMARK(BM_OpenAndSettle)->Arg(10)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -344,20 +349,7 @@ BENCHMARK(BM_TypingAtTheEnd)->Iterations(20)->Unit(benchmark::kMillisecond);
 // A 10 MB file of 20 KB lines, opened until it has settled: ours against the floor.
 void BM_LongLinesUsable(benchmark::State& state) {
     const QString path = sourceFile(u"long"_s, 10);
-    double ours = 0;
-    double floor = 0;
-    for (auto _ : state) {
-        {
-            Floor target;
-            floor += openAndSettle(target, path);
-        }
-        Lorvane target;
-        ours += openAndSettle(target, path);
-    }
-    const auto runs = double(state.iterations());
-    state.counters["lorvane_s"] = ours / runs;
-    state.counters["floor_s"] = floor / runs;
-    state.counters["ratio"] = ours / floor;
+    compareOpenAndSettle(state, path);
 }
 BENCHMARK(BM_LongLinesUsable)->Iterations(1)->Unit(benchmark::kSecond);
 

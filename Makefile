@@ -5,8 +5,10 @@ PREFIX ?= /usr/local
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 FUZZ_DIR := build/fuzz
-# How long `make fuzz` runs each harness; FUZZ_HARNESSES picks some (all when empty).
+# How long `make fuzz` runs each harness; FUZZ_HARNESSES picks some (all when empty);
+# FUZZ_RUNS, when set, also ends a harness after that many executions.
 FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?=
 FUZZ_HARNESSES ?=
 
 .PHONY: run test deps build-release build-test bench preview fuzz install package clean
@@ -47,7 +49,7 @@ fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DLORVANE_FUZZ=ON -DLORVANE_BUILD_TESTS=OFF -DLORVANE_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_DIR) --target fuzz_harnesses -j $(JOBS)
-	bash scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_HARNESSES)
+	FUZZ_RUNS=$(FUZZ_RUNS) bash scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_HARNESSES)
 
 # The program, its desktop entry, file types, icons and metainfo, into PREFIX.
 install: build-release

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs libFuzzer harnesses built by `make fuzz` for a while each, one after the other.
 #   scripts/run-fuzz.sh BUILD_DIR SECONDS [HARNESS]...   (all harnesses when none is named)
+# With FUZZ_RUNS set in the environment, a harness also stops after that many executions,
+# whichever comes first.
 # New inputs a run finds go to BUILD_DIR/corpus/HARNESS, never into the tree's seed
 # corpus; a crash, hang or property failure is saved under BUILD_DIR/artifacts/HARNESS/
 # and stops the run with a non-zero exit.
@@ -36,6 +38,7 @@ for harness in "${harnesses[@]}"; do
   mkdir -p "$work" "$artifacts"
   options=(-max_total_time="$seconds" -max_len="${max_len[$harness]}" -timeout=5
            -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/")
+  [[ -n ${FUZZ_RUNS:-} ]] && options+=(-runs="$FUZZ_RUNS")
   [[ -n ${dictionary[$harness]:-} ]] && options+=(-dict="$root/tests/fuzz/${dictionary[$harness]}")
   echo "== $harness: ${seconds}s"
   "$build/tests/fuzz/${harness}_fuzz" "${options[@]}" "$work" "$root/tests/fuzz/corpus/$harness"

@@ -28,6 +28,11 @@ public:
     int length() const { return int(send(Sci::SCI_GETLENGTH)); }
     QByteArray text() const { return widget_.bytes(0, length()).left(length()); }
 
+    // Empties the text; the lexer forgets it through the same notifications as any deletion.
+    void clear() {
+        send(Sci::SCI_CLEARALL);
+        send(Sci::SCI_EMPTYUNDOBUFFER);
+    }
     void insert(int position, const QByteArray& bytes) {
         widget_.SendScintilla(Sci::SCI_INSERTTEXT, uintptr_t(position), bytes.constData());
     }
@@ -88,13 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype zero = input.indexOf('\0');
     const qsizetype textEnd = zero < 0 ? input.size() : zero;
     fuzz::ByteReader script(input.sliced(std::min(textEnd + 1, input.size())));
-    ColouredEditor edited;
+    // Building the highlighter's lookup tables costs more than most inputs, so both editors
+    // live for the whole run and start each input empty.
+    static ColouredEditor edited;
+    static ColouredEditor whole;
+    edited.clear();
+    whole.clear();
     edited.insert(0, input.first(textEnd).toByteArray());
     edited.styleToEnd();
     runEdits(edited, script);
     edited.styleToEnd();
 
-    ColouredEditor whole;
     const QByteArray text = edited.text();
     whole.insert(0, text);
     whole.styleToEnd();

@@ -10,6 +10,8 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolTip>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -190,6 +192,18 @@ QString CodeEditor::lineWithoutBreak(int line) const {
     while (!lineText.isEmpty() && isLineBreak(lineText.back()))
         lineText.chop(1);
     return lineText;
+}
+
+void CodeEditor::releaseKeys(std::initializer_list<QKeySequence> keys) {
+    for (const QKeySequence& key : keys) {
+        const int code = key[0].toCombined();
+        while (QsciCommand* command = standardCommands()->boundTo(code)) {
+            if (command->key() == code)
+                command->setKey(0);
+            else
+                command->setAlternateKey(0);
+        }
+    }
 }
 
 void CodeEditor::keyPressEvent(QKeyEvent* event) {

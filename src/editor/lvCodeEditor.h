@@ -10,6 +10,7 @@
 #undef slots
 
 #include <QByteArrayView>
+#include <QKeySequence>
 #include <QStringList>
 
 class QMenu;
@@ -61,6 +62,8 @@ public:
 
     // The menu shown on a right click instead of QScintilla's own.
     void setContextMenu(QMenu* menu) { contextMenu_ = menu; }
+    // Leaves these keys to the window's shortcuts, unbinding QScintilla's commands from them.
+    void releaseKeys(std::initializer_list<QKeySequence> keys);
 
 Q_SIGNALS:
     void changed();

@@ -20,7 +20,6 @@ public:
 
     // Replaces every item at once: one reset instead of twenty thousand insertions.
     void setLocations(std::vector<Location> locations);
-    int lineAt(int row) const { return locations_.at(static_cast<std::size_t>(row)).line; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -1,5 +1,6 @@
 #include "editor/lvLocations.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace editor {
@@ -56,6 +57,15 @@ std::vector<Location> findLocations(QByteArrayView utf8Text) {
         ++line;
     }
     return locations;
+}
+
+std::optional<int> lineOfLocation(const std::vector<Location>& locations, QStringView name) {
+    const QStringView wanted = name.trimmed();
+    const auto found =
+        std::find_if(locations.begin(), locations.end(), [wanted](const Location& location) {
+            return QStringView(location.name).trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+        });
+    return found == locations.end() ? std::nullopt : std::optional(found->line);
 }
 
 } // namespace editor

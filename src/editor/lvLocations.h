@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace editor {
@@ -20,5 +21,9 @@ struct Location {
 // everything after that "#", blanks included. Works on the editor's own bytes so that a
 // rebuild costs one pass over the text and a decode of the names alone.
 std::vector<Location> findLocations(QByteArrayView utf8Text);
+
+// The header line of the first location called name, the names compared as the player compares
+// them: without regard to case or to blanks around them.
+std::optional<int> lineOfLocation(const std::vector<Location>& locations, QStringView name);
 
 } // namespace editor

@@ -6,9 +6,12 @@
 #include "editor/lvErrorReport.h"
 #include "editor/lvGamePath.h"
 #include "editor/lvHighlighter.h"
+#include "editor/lvLocationFilter.h"
+#include "editor/lvLocationJumps.h"
 #include "editor/lvLocationList.h"
 #include "editor/lvLocations.h"
 #include "editor/lvQspLexer.h"
+#include "editor/lvRecentFilesMenu.h"
 #include "editor/lvResources.h"
 #include "editor/lvScaling.h"
 #include "editor/lvSourceFormat.h"
@@ -21,6 +24,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -77,7 +82,10 @@ const QString settingsDamagedMessage =
 const QString settingsMovedAsideMessage =
     u"Файл настроек \"%1\" повреждён (его не удалось прочитать дальше строки %2) и "
     u"сохранён под именем \"%3\". Настройки записываются в новый файл."_s;
+const QString missingRecentFileMessage =
+    u"Файл «%1» не найден. Он убран из списка последних файлов."_s;
 constexpr int locationUpdateDelayMs = 1000;
+constexpr int statusMessageMs = 5000;
 constexpr int exposeRetryMs = 20;
 constexpr int exposeTries = 50;
 
@@ -101,13 +109,24 @@ protected:
     }
 };
 
-QWidget* panel(const QString& name, QWidget* content) {
+QWidget* panel(const QString& name, std::initializer_list<QWidget*> contents) {
     auto* widget = new QWidget;
     widget->setObjectName(name);
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    layout->setSpacing(0);
+    for (QWidget* content : contents)
+        layout->addWidget(content);
     return widget;
+}
+
+// The first local file a drag carries: file managers drag files as URLs.
+std::optional<QString> draggedFile(const QMimeData* data) {
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return std::nullopt;
 }
 
 bool isEnterKey(const QEvent* event) {
@@ -143,6 +162,8 @@ TMainForm::TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs, IxiStoragePt
         [this](const platform::SettingsFileDamage& damage) {
             QTimer::singleShot(0, this, [this, damage] { ShowSettingsDamage(damage); });
         });
+    // Read once a damaged store can be told about.
+    mnRecentFiles->load(FStorage);
 }
 
 TMainForm::~TMainForm() = default;
@@ -219,6 +240,18 @@ void TMainForm::createActions() {
                                .picture = picture(u"preferences-system"_s, u"settings.png"_s)});
     acAbout =
         createAction({.name = u"acAbout"_s, .category = u"Help"_s, .caption = u"О программе..."_s});
+    acLocationFilter = createAction({.name = u"acLocationFilter"_s,
+                                     .category = u"Navigate"_s,
+                                     .caption = u"Фильтр локаций"_s,
+                                     .shortcut = Qt::CTRL | Qt::Key_L});
+    acGoToReference = createAction({.name = u"acGoToReference"_s,
+                                    .category = u"Navigate"_s,
+                                    .caption = u"Перейти к локации под курсором"_s,
+                                    .shortcut = Qt::Key_F12});
+    acGoBack = createAction({.name = u"acGoBack"_s,
+                             .category = u"Navigate"_s,
+                             .caption = u"Вернуться назад"_s,
+                             .shortcut = Qt::ALT | Qt::Key_Left});
 }
 
 void TMainForm::createMenus() {
@@ -227,6 +260,9 @@ void TMainForm::createMenus() {
     createEncodingMenu(*file->addMenu(u"Кодировка"_s));
     file->addSeparator();
     file->addAction(acFileExit);
+    file->addSeparator();
+    mnRecentFiles = new editor::RecentFilesMenu(file);
+    file->addMenu(mnRecentFiles);
     QMenu* edit = menuBar()->addMenu(u"Редактировать"_s);
     edit->addActions({acEditCopy, acEditCut, acEditPaste});
     edit->addSeparator();
@@ -234,6 +270,7 @@ void TMainForm::createMenus() {
     edit->addSeparator();
     edit->addAction(acSettings);
     menuBar()->addMenu(u"Запуск"_s)->addAction(acFileRun);
+    menuBar()->addMenu(u"Переход"_s)->addActions({acLocationFilter, acGoToReference, acGoBack});
     menuBar()->addMenu(u"Помощь"_s)->addAction(acAbout);
 
     pmEdit = new QMenu(this);
@@ -290,22 +327,31 @@ void TMainForm::createPanels() {
     lbLocations = new QListView;
     lbLocations->setObjectName(u"lbLocations"_s);
     lbLocations->setFont(editor::designFont(u"Arial"_s, 12));
-    lbLocations->setModel(FLocations);
     lbLocations->setItemDelegate(new editor::FixedHeightItemDelegate(scaled(15), lbLocations));
     lbLocations->setUniformItemSizes(true);
     lbLocations->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbLocations->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbLocations->installEventFilter(this);
     lbLocations->viewport()->installEventFilter(this);
+    FLocationFilter = new editor::LocationFilterModel(this);
+    FLocationFilter->setSourceModel(FLocations);
+    lbLocations->setModel(FLocationFilter);
+    edLocationFilter = new editor::LocationFilterEdit(*lbLocations, *FLocationFilter);
+    edLocationFilter->setObjectName(u"edLocationFilter"_s);
 
     edCode = new editor::CodeEditor;
     edCode->setObjectName(u"edCode"_s);
     edCode->setContextMenu(pmEdit);
     edCode->setLexer(new editor::QspLexer(std::make_unique<TQSPHighlighter>(), edCode));
+    edCode->releaseKeys(
+        {acLocationFilter->shortcut(), acGoToReference->shortcut(), acGoBack->shortcut()});
+    edCode->viewport()->installEventFilter(this);
+    FJumps = new editor::LocationJumps(*edCode);
+    setAcceptDrops(true);
 
-    QWidget* pnlLeft = panel(u"pnlLeft"_s, lbLocations);
+    QWidget* pnlLeft = panel(u"pnlLeft"_s, {edLocationFilter, lbLocations});
     pnlLeft->setMinimumWidth(scaled(150));
-    QWidget* pnlRight = panel(u"pnlRight"_s, edCode);
+    QWidget* pnlRight = panel(u"pnlRight"_s, {edCode});
     pnlRight->setMinimumWidth(scaled(300));
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(u"JvSplitter1"_s);
@@ -363,6 +409,18 @@ void TMainForm::connectCommands() {
     connectCommand(acEditRedo, [this] { edCode->redo(); });
     connectCommand(acSettings, [this] { acSettingsExecute(); });
     connectCommand(acAbout, [this] { acAboutExecute(); });
+    connectCommand(acLocationFilter, [this] {
+        edLocationFilter->setFocus();
+        edLocationFilter->selectAll();
+    });
+    connectCommand(acGoToReference, [this] { acGoToReferenceExecute(); });
+    connectCommand(acGoBack, [this] { FJumps->goBack(); });
+    connect(mnRecentFiles, &editor::RecentFilesMenu::fileChosen, this,
+            [this](const QString& path) { runCommand([&] { acRecentFileExecute(path); }); });
+    connect(FJumps, &editor::LocationJumps::ctrlClicked, this,
+            [this] { runCommand([this] { acGoToReferenceExecute(); }); });
+    connect(edLocationFilter, &editor::LocationFilterEdit::jumpRequested, this,
+            [this] { runCommand([this] { GoToLocation(); }); });
     connect(edCode, &editor::CodeEditor::changed, this, &TMainForm::edCodeChange);
     // A click or a released key may have changed the selection: the edit commands follow it.
     connect(edCode, &editor::CodeEditor::clicked, this, &TMainForm::UpdateEditActions);
@@ -466,6 +524,7 @@ void TMainForm::documentLoaded() {
     FModified = false;
     UpdateCaption();
     RefreshLocations();
+    mnRecentFiles->add(FFileName);
 }
 
 void TMainForm::LoadDocument() {
@@ -480,6 +539,7 @@ bool TMainForm::SaveDocument() {
     // The document is on disk now, whatever happens to the remembered name below.
     SetModified(false);
     RememberFileName();
+    mnRecentFiles->add(FFileName);
     return true;
 }
 
@@ -526,6 +586,17 @@ void TMainForm::acFileOpenAccept(const QString& path) {
     FFileName = path;
     documentLoaded();
     UpdateEditActions();
+}
+
+void TMainForm::acRecentFileExecute(const QString& path) {
+    if (QFileInfo::exists(path)) {
+        acFileOpenAccept(path);
+        return;
+    }
+    mnRecentFiles->remove(path);
+    FDialogs->showMessage(QMessageBox::Warning,
+                          missingRecentFileMessage.arg(QDir::toNativeSeparators(path)),
+                          QMessageBox::Ok);
 }
 
 void TMainForm::acFileSaveExecute() {
@@ -645,9 +716,13 @@ void TMainForm::GoToLocation() {
     const QModelIndexList selected = lbLocations->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return;
-    edCode->placeCaret(FLocations->lineAt(selected.constFirst().row()), 0);
-    edCode->showLineAtTop(edCode->caretPosition().line);
-    edCode->setFocus();
+    editor::showLocationLine(
+        *edCode, selected.constFirst().data(editor::LocationListModel::LineRole).toInt());
+}
+
+void TMainForm::acGoToReferenceExecute() {
+    if (const std::optional<QString> failure = FJumps->jumpFromCaret())
+        statusBar()->showMessage(*failure, statusMessageMs);
 }
 
 void TMainForm::LocUpdateTimerTimer() {
@@ -758,5 +833,32 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == lbLocations->viewport() && event->type() == QEvent::MouseButtonDblClick)
         runCommand([this] { GoToLocation(); });
+    // A file dropped on the editor is opened, not pasted as its name.
+    const bool isDrag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+                        event->type() == QEvent::Drop;
+    if (isDrag && watched == edCode->viewport() && takeFileDrop(*static_cast<QDropEvent*>(event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    takeFileDrop(*event);
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    takeFileDrop(*event);
+}
+
+// The file is opened once the drop is over: the save question must not keep the file manager
+// waiting for the drop's end.
+bool TMainForm::takeFileDrop(QDropEvent& event) {
+    const std::optional<QString> path = draggedFile(event.mimeData());
+    if (!path)
+        return false;
+    event.acceptProposedAction();
+    if (event.type() == QEvent::Drop) {
+        QTimer::singleShot(0, this,
+                           [this, path = *path] { runCommand([&] { acFileOpenAccept(path); }); });
+    }
+    return true;
 }

@@ -24,7 +24,11 @@ class QTimer;
 
 namespace editor {
 class CodeEditor;
+class LocationFilterEdit;
+class LocationFilterModel;
+class LocationJumps;
 class LocationListModel;
+class RecentFilesMenu;
 } // namespace editor
 
 // The main window: the location list on the left, the QSP code editor on the right, menus, tool
@@ -75,6 +79,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // How a command looks: its design name, category, menu caption, shortcut, picture and
@@ -132,6 +138,12 @@ private:
     void loadOnceShown(const QString& path, int tries);
     void documentLoaded();
 
+    // Recent files, a jump from the code to a location and back, files dropped on the window.
+    void acRecentFileExecute(const QString& path);
+    void acGoToReferenceExecute();
+    // True when a drag or a drop over the window or the editor carries a file to open.
+    bool takeFileDrop(QDropEvent& event);
+
     std::shared_ptr<editor::IUserDialogs> FDialogs;
     QString FFileName;
     QString FStartFile;
@@ -155,11 +167,18 @@ private:
     QAction* acEditRedo = nullptr;
     QAction* acSettings = nullptr;
     QAction* acAbout = nullptr;
+    QAction* acLocationFilter = nullptr;
+    QAction* acGoToReference = nullptr;
+    QAction* acGoBack = nullptr;
+    editor::RecentFilesMenu* mnRecentFiles = nullptr;
     QActionGroup* FEncodings = nullptr;
     QMenu* pmEdit = nullptr;
     QLabel* lbEncoding = nullptr;
     editor::CodeEditor* edCode = nullptr;
     QListView* lbLocations = nullptr;
     editor::LocationListModel* FLocations = nullptr;
+    editor::LocationFilterModel* FLocationFilter = nullptr;
+    editor::LocationFilterEdit* edLocationFilter = nullptr;
+    editor::LocationJumps* FJumps = nullptr;
     QTimer* LocUpdateTimer = nullptr;
 };

@@ -12,9 +12,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -105,6 +107,15 @@ protected:
     QAction& action(const QString& name) const { return *form->findChild<QAction*>(name); }
     QListView& list() const { return *form->findChild<QListView*>(u"lbLocations"_s); }
     QTimer& timer() const { return *form->findChild<QTimer*>(u"LocUpdateTimer"_s); }
+    QLineEdit& filter() const { return *form->findChild<QLineEdit*>(u"edLocationFilter"_s); }
+    QMenu& recentMenu() const { return *form->findChild<QMenu*>(u"mnRecentFiles"_s); }
+
+    QStringList recentFiles() const {
+        QStringList paths;
+        for (const QAction* item : recentMenu().actions())
+            paths << item->data().toString();
+        return paths;
+    }
 
     QStringList listedNames() const {
         QStringList names;
@@ -740,8 +751,10 @@ TEST_F(MainFormTest, CutAndPasteGoThroughTheClipboard) {
 
 TEST_F(MainFormTest, TheWindowsShortcutsAreNotTakenByTheEditor) {
     start();
-    const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_N, Qt::CTRL | Qt::Key_O,
-                                    Qt::CTRL | Qt::Key_S, QKeyCombination(Qt::Key_F9)};
+    const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_N,  Qt::CTRL | Qt::Key_O,
+                                    Qt::CTRL | Qt::Key_S,  QKeyCombination(Qt::Key_F9),
+                                    Qt::CTRL | Qt::Key_L,  QKeyCombination(Qt::Key_F12),
+                                    Qt::ALT | Qt::Key_Left};
     for (const QKeyCombination key : keys) {
         QKeyEvent event(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
         event.ignore();
@@ -765,13 +778,16 @@ TEST_F(MainFormTest, MenusAndToolBarHoldTheCommandsInOrder) {
     QStringList titles;
     for (const QAction* menu : menus)
         titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{u"Файл"_s, u"Редактировать"_s, u"Запуск"_s, u"Помощь"_s}));
+    EXPECT_EQ(titles,
+              (QStringList{u"Файл"_s, u"Редактировать"_s, u"Запуск"_s, u"Переход"_s, u"Помощь"_s}));
     EXPECT_EQ(namesOf(menus[0]->menu()->actions()), (QStringList{u"acFileOpen"_s,
                                                                  u"acFileSave"_s,
                                                                  u"acFileSaveAs"_s,
                                                                  u"mnEncoding"_s,
                                                                  {},
-                                                                 u"acFileExit"_s}));
+                                                                 u"acFileExit"_s,
+                                                                 {},
+                                                                 u"mnRecentFiles"_s}));
     EXPECT_EQ(namesOf(form->findChild<QMenu*>(u"mnEncoding"_s)->actions()),
               (QStringList{u"acEncodingWindows1251"_s, u"acEncodingUtf8"_s, u"acEncodingUtf8Bom"_s,
                            u"acEncodingUtf16Le"_s}));
@@ -784,7 +800,9 @@ TEST_F(MainFormTest, MenusAndToolBarHoldTheCommandsInOrder) {
                                                                  {},
                                                                  u"acSettings"_s}));
     EXPECT_EQ(namesOf(menus[2]->menu()->actions()), QStringList{u"acFileRun"_s});
-    EXPECT_EQ(namesOf(menus[3]->menu()->actions()), QStringList{u"acAbout"_s});
+    EXPECT_EQ(namesOf(menus[3]->menu()->actions()),
+              (QStringList{u"acLocationFilter"_s, u"acGoToReference"_s, u"acGoBack"_s}));
+    EXPECT_EQ(namesOf(menus[4]->menu()->actions()), QStringList{u"acAbout"_s});
     EXPECT_EQ(namesOf(form->findChild<QMenu*>(u"pmEdit"_s)->actions()),
               (QStringList{u"acEditCopy"_s,
                            u"acEditCut"_s,
@@ -950,6 +968,176 @@ TEST_F(MainFormTest, TheListIsRebuiltOneSecondAfterTheLastEdit) {
     EXPECT_GE(waited.elapsed(), 500) << "not rebuilt at once";
     EXPECT_EQ(listedNames(), (QStringList{u"Начало"_s, u"Лес"_s}));
     EXPECT_FALSE(timer().isActive());
+}
+
+// ---- Location filter ------------------------------------------------------------------------
+
+TEST_F(MainFormTest, TheFilterNarrowsTheListAndOutlivesItsRebuilds) {
+    start();
+    open(writeFile(u"cave.qsp"_s, cp1251(u"#Пещера\r\n-\r\n#Лес\r\n-\r\n#Большая ПЕЩЕРА\r\n-"_s)));
+    typeText(filter(), u"пещ"_s);
+    EXPECT_EQ(listedNames(), (QStringList{u"Пещера"_s, u"Большая ПЕЩЕРА"_s}));
+
+    code().placeCaret(5, 1);
+    pressKey(code(), Qt::Key_Return, {}, u"\r"_s);
+    typeText(code(), u"#Пещерка"_s);
+    form->RefreshLocations();
+    EXPECT_EQ(listedNames(), (QStringList{u"Пещера"_s, u"Большая ПЕЩЕРА"_s, u"Пещерка"_s}));
+
+    dialogs->answers.push_back(QMessageBox::No);
+    open(writeFile(u"forest.qsp"_s, cp1251(u"#Ёлка\r\n-\r\n#Пещь\r\n-"_s)));
+    EXPECT_EQ(listedNames(), QStringList{u"Пещь"_s});
+    filter().setText(u"ЁЛ"_s);
+    EXPECT_EQ(listedNames(), QStringList{u"Ёлка"_s});
+}
+
+TEST_F(MainFormTest, TheFilterKeysJumpMoveIntoTheListAndClear) {
+    start();
+    open(writeFile(u"cave.qsp"_s, "#a\r\n-\r\n#ba\r\n-\r\n#c\r\n-"));
+    form->activateWindow();
+    QApplication::processEvents();
+
+    action(u"acLocationFilter"_s).trigger();
+    EXPECT_TRUE(filter().hasFocus());
+    typeText(filter(), u"b"_s);
+    pressKey(filter(), Qt::Key_Return);
+    EXPECT_EQ(code().caretPosition(), (editor::CaretPosition{2, 0})) << "the first listed";
+    EXPECT_TRUE(code().hasFocus());
+
+    action(u"acLocationFilter"_s).trigger();
+    typeText(filter(), u"a"_s);
+    EXPECT_EQ(listedNames(), (QStringList{u"a"_s, u"ba"_s}));
+    pressKey(filter(), Qt::Key_Down);
+    EXPECT_TRUE(list().hasFocus());
+    pressKey(list(), Qt::Key_Down);
+    pressKey(list(), Qt::Key_Return);
+    EXPECT_EQ(code().caretPosition(), (editor::CaretPosition{2, 0})) << "the selected one";
+
+    pressKey(filter(), Qt::Key_Escape);
+    EXPECT_TRUE(filter().text().isEmpty());
+    EXPECT_EQ(listedNames(), (QStringList{u"a"_s, u"ba"_s, u"c"_s}));
+}
+
+// ---- Jumps from the code -------------------------------------------------------------------
+
+TEST_F(MainFormTest, F12JumpsToTheLocationNamedAtTheCaretAndAltLeftReturns) {
+    start();
+    open(writeFile(u"jumps.qsp"_s,
+                   "#start\r\npl 1\r\nif x: gt 'CAVE'\r\n-\r\n#cave\r\ngs 'nowhere'\r\n-"));
+    code().placeCaret(2, 11);
+    action(u"acGoToReference"_s).trigger();
+    EXPECT_EQ(code().caretPosition(), (editor::CaretPosition{4, 0}));
+
+    const struct {
+        editor::CaretPosition caret;
+        QString message;
+    } failures[] = {
+        {{5, 5}, u"Локация «nowhere» не найдена"_s},
+        {{1, 1}, u"Под курсором нет имени локации"_s},
+    };
+    for (const auto& failure : failures) {
+        code().placeCaret(failure.caret.line, failure.caret.column);
+        action(u"acGoToReference"_s).trigger();
+        EXPECT_EQ(code().caretPosition(), failure.caret);
+        EXPECT_EQ(form->statusBar()->currentMessage(), failure.message);
+    }
+
+    action(u"acGoBack"_s).trigger();
+    EXPECT_EQ(code().caretPosition(), (editor::CaretPosition{2, 11}));
+    action(u"acGoBack"_s).trigger();
+    EXPECT_EQ(code().caretPosition(), (editor::CaretPosition{2, 11}))
+        << "nothing more to return to";
+}
+
+TEST_F(MainFormTest, ACtrlClickOnALocationNameJumps) {
+    start();
+    open(writeFile(u"jumps.qsp"_s, "#start\r\ngt 'cave' & gs 'start'\r\n-\r\n#cave\r\n-"));
+    QWidget& view = *code().viewport();
+    const long onCave = code().positionFromLineIndex(1, 5);
+    const QPoint point(static_cast<int>(code().SendScintilla(
+                           QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, onCave)),
+                       static_cast<int>(code().SendScintilla(
+                           QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, onCave)) +
+                           2);
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ControlModifier}) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(
+                type, QPointF(point), view.mapToGlobal(QPointF(point)), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
+            QApplication::sendEvent(&view, &event);
+        }
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(code().caretPosition(), (editor::CaretPosition{3, 0}));
+    action(u"acGoBack"_s).trigger();
+    EXPECT_EQ(code().caretPosition().line, 1);
+}
+
+// ---- Recent files and dropped files ----------------------------------------------------------
+
+TEST_F(MainFormTest, RecentFilesAreTheLastOpenedOrSavedAndOutliveTheWindow) {
+    start();
+    EXPECT_FALSE(recentMenu().isEnabled());
+    const QString a = writeFile(u"a.qsp"_s, "#a");
+    const QString b = writeFile(u"b&c.qsp"_s, "#b");
+    const QString saved = filePath(u"saved.qsp"_s);
+    open(a);
+    open(b);
+    saveAs(saved);
+    open(a);
+    EXPECT_EQ(recentFiles(), (QStringList{a, saved, b}));
+    EXPECT_EQ(recentMenu().actions()[2]->text(), u"&3 "_s + filePath(u"b&&c.qsp"_s));
+    EXPECT_EQ(settings()->ReadString(u"RecentFiles"_s, {}), (QStringList{a, saved, b}).join(u'\n'));
+
+    form = std::make_unique<TMainForm>(dialogs);
+    EXPECT_EQ(recentFiles(), (QStringList{a, saved, b}));
+    EXPECT_TRUE(recentMenu().isEnabled());
+}
+
+TEST_F(MainFormTest, ARecentFileOpensThroughTheSaveQuestionAndAMissingOneIsForgotten) {
+    start();
+    const QString a = writeFile(u"a.qsp"_s, "#a");
+    const QString b = writeFile(u"b.qsp"_s, "#b");
+    open(a);
+    open(b);
+    typeText(code(), u"x"_s);
+    dialogs->answers.push_back(QMessageBox::No);
+    recentMenu().actions()[1]->trigger();
+    EXPECT_EQ(form->fileName(), a);
+    ASSERT_EQ(dialogs->shown.size(), 1U);
+    EXPECT_EQ(dialogs->shown[0].text, saveQuestion);
+
+    QFile::remove(b);
+    recentMenu().actions()[1]->trigger();
+    EXPECT_EQ(form->fileName(), a);
+    ASSERT_EQ(dialogs->shown.size(), 2U);
+    EXPECT_EQ(dialogs->shown[1].icon, QMessageBox::Warning);
+    EXPECT_TRUE(dialogs->shown[1].text.contains(b)) << dialogs->shown[1].text.toStdString();
+    EXPECT_EQ(recentFiles(), QStringList{a});
+    EXPECT_EQ(settings()->ReadString(u"RecentFiles"_s, {}), a);
+}
+
+TEST_F(MainFormTest, AFileDroppedOnTheWindowOrTheEditorIsOpenedThroughTheSaveQuestion) {
+    start();
+    const QString path = writeFile(u"dropped.qsp"_s, cp1251(u"#Пещера\r\n-"_s));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    data.setText(path);
+    for (QWidget* target : {static_cast<QWidget*>(form.get()), code().viewport()}) {
+        SCOPED_TRACE(target->metaObject()->className());
+        action(u"acFileNew"_s).trigger();
+        typeText(code(), u"x"_s);
+        dialogs->answers.push_back(QMessageBox::No);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        waitUntil([&] { return form->fileName() == path; });
+        EXPECT_EQ(code().textLines(), (QStringList{u"#Пещера"_s, u"-"_s}));
+        EXPECT_EQ(dialogs->shown.back().text, saveQuestion);
+    }
 }
 
 } // namespace

@@ -1,0 +1,140 @@
+#include "editor/lvLocationReference.h"
+
+#include <algorithm>
+#include <array>
+
+namespace editor {
+
+namespace {
+
+// A jump statement takes its first argument bare or in parentheses; a function call only in
+// parentheses.
+enum class Keyword { None, Statement, Function };
+
+const std::array<QStringView, 6> statementKeywords{u"gt",    u"goto", u"xgt",
+                                                   u"xgoto", u"gs",   u"gosub"};
+const std::array<QStringView, 2> functionKeywords{u"func", u"$func"};
+
+bool isNameCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+bool isQuote(QChar c) {
+    return c == u'\'' || c == u'"';
+}
+
+bool isOneOf(QStringView word, const auto& keywords) {
+    return std::any_of(keywords.begin(), keywords.end(), [word](QStringView keyword) {
+        return word.compare(keyword, Qt::CaseInsensitive) == 0;
+    });
+}
+
+Keyword keywordOf(QStringView word) {
+    if (isOneOf(word, statementKeywords))
+        return Keyword::Statement;
+    if (isOneOf(word, functionKeywords))
+        return Keyword::Function;
+    return Keyword::None;
+}
+
+qsizetype skipBlanks(QStringView line, qsizetype i) {
+    while (i < line.size() && (line[i] == u' ' || line[i] == u'\t'))
+        ++i;
+    return i;
+}
+
+qsizetype wordEnd(QStringView line, qsizetype i) {
+    while (i < line.size() && isNameCharacter(line[i]))
+        ++i;
+    return i;
+}
+
+// A string's text and the index just after its closing quote.
+struct QuotedText {
+    QString text;
+    qsizetype end = 0;
+};
+
+// The string whose opening quote is at start; nothing when the line ends inside it.
+std::optional<QuotedText> readQuoted(QStringView line, qsizetype start) {
+    const QChar quote = line[start];
+    QString text;
+    for (qsizetype i = start + 1; i < line.size(); ++i) {
+        if (line[i] != quote) {
+            text += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == quote) {
+            text += quote;
+            ++i;
+        } else {
+            return QuotedText{text, i + 1};
+        }
+    }
+    return std::nullopt;
+}
+
+// The first argument after a keyword that ends at from, when it is one string and nothing more:
+// what follows the string ends the argument, the statement or a block in braces, or (a word such
+// as "else") goes on with the next statement.
+std::optional<QuotedText> stringArgument(QStringView line, qsizetype from, Keyword keyword) {
+    qsizetype i = skipBlanks(line, from);
+    const bool inParentheses = i < line.size() && line[i] == u'(';
+    if (keyword == Keyword::Function && !inParentheses)
+        return std::nullopt;
+    if (inParentheses)
+        i = skipBlanks(line, i + 1);
+    if (i == line.size() || !isQuote(line[i]))
+        return std::nullopt;
+    std::optional<QuotedText> argument = readQuoted(line, i);
+    if (!argument)
+        return std::nullopt;
+    const qsizetype next = skipBlanks(line, argument->end);
+    const bool argumentEnds = next == line.size() || line[next] == u',' || line[next] == u'&' ||
+                              line[next] == u'}' || (inParentheses && line[next] == u')') ||
+                              (!inParentheses && isNameCharacter(line[next]));
+    return argumentEnds ? argument : std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> locationNameAt(QStringView line, qsizetype column) {
+    // A statement starts the line and follows "&", the colon of an "if" or "act", an opening
+    // brace and "else"; one that starts with "!" is a comment up to the line's end.
+    bool statementStarts = true;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        const QChar c = line[i];
+        if (c == u' ' || c == u'\t') {
+            ++i;
+            continue;
+        }
+        if (statementStarts && c == u'!')
+            return std::nullopt;
+        statementStarts = c == u'&' || c == u':' || c == u'{';
+        if (isQuote(c)) {
+            const std::optional<QuotedText> skipped = readQuoted(line, i);
+            if (!skipped)
+                return std::nullopt;
+            i = skipped->end;
+            continue;
+        }
+        if (!isNameCharacter(c)) {
+            ++i;
+            continue;
+        }
+        const qsizetype end = wordEnd(line, i);
+        const QStringView word = line.sliced(i, end - i);
+        if (const Keyword keyword = keywordOf(word); keyword != Keyword::None) {
+            if (std::optional<QuotedText> argument = stringArgument(line, end, keyword)) {
+                if (column >= i && column <= argument->end)
+                    return std::move(argument->text);
+                i = argument->end;
+                continue;
+            }
+        }
+        statementStarts = word.compare(QStringView(u"else"), Qt::CaseInsensitive) == 0;
+        i = end;
+    }
+    return std::nullopt;
+}
+
+} // namespace editor

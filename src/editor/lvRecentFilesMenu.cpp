@@ -1,0 +1,49 @@
+#include "editor/lvRecentFilesMenu.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace editor {
+
+RecentFilesMenu::RecentFilesMenu(QWidget* parent) : QMenu(u"Последние файлы"_s, parent) {
+    setObjectName(u"mnRecentFiles"_s);
+    menuAction()->setObjectName(u"mnRecentFiles"_s);
+    setEnabled(false);
+}
+
+void RecentFilesMenu::load(IxiStoragePtr storage) {
+    storage_ = std::move(storage);
+    files_ = readRecentFiles(*storage_);
+    keep();
+}
+
+void RecentFilesMenu::add(const QString& path) {
+    files_.add(path);
+    writeRecentFiles(*storage_, files_);
+    keep();
+}
+
+void RecentFilesMenu::remove(const QString& path) {
+    files_.remove(path);
+    writeRecentFiles(*storage_, files_);
+    keep();
+}
+
+// The old items go later: the one chosen may be the one whose signal is running.
+void RecentFilesMenu::keep() {
+    for (QAction* item : actions()) {
+        removeAction(item);
+        item->deleteLater();
+    }
+    int number = 0;
+    for (const QString& path : files_.paths()) {
+        const QString shown = QDir::toNativeSeparators(path).replace(u'&', u"&&"_s);
+        QAction* item = addAction(u"&%1 %2"_s.arg(++number).arg(shown));
+        item->setData(path);
+        connect(item, &QAction::triggered, this, [this, path] { Q_EMIT fileChosen(path); });
+    }
+    setEnabled(number > 0);
+}
+
+} // namespace editor

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "editor/lvRecentFiles.h"
+
+#include <QMenu>
+
+namespace editor {
+
+// The "Последние файлы" submenu: one numbered item for each recent file, the list read from and
+// written to the window's settings store. It is disabled while the list is empty.
+class RecentFilesMenu : public QMenu {
+    Q_OBJECT
+
+public:
+    explicit RecentFilesMenu(QWidget* parent = nullptr);
+
+    // Shows the list kept in storage, and keeps the list there from now on.
+    void load(IxiStoragePtr storage);
+    void add(const QString& path);
+    void remove(const QString& path);
+
+Q_SIGNALS:
+    void fileChosen(const QString& path);
+
+private:
+    void keep();
+
+    IxiStoragePtr storage_;
+    RecentFiles files_;
+};
+
+} // namespace editor

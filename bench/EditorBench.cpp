@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -84,6 +86,18 @@ void BM_RefreshLocations(benchmark::State& state) {
         window->RefreshLocations();
 }
 BENCHMARK(BM_RefreshLocations)->Unit(benchmark::kMillisecond);
+
+// The same rebuild while the filter narrows the list: compared with BM_RefreshLocations.
+void BM_RefreshFilteredLocations(benchmark::State& state) {
+    const std::unique_ptr<TMainForm> window = windowWithDocument();
+    window->findChild<QLineEdit*>(u"edLocationFilter"_s)->setText(u"7"_s);
+    auto* list = window->findChild<QListView*>(u"lbLocations"_s);
+    for (auto _ : state) {
+        window->RefreshLocations();
+        benchmark::DoNotOptimize(list->model()->rowCount());
+    }
+}
+BENCHMARK(BM_RefreshFilteredLocations)->Unit(benchmark::kMillisecond);
 
 // Baseline of opening: the editor component taking the same text by its own setText.
 void BM_RawSetText(benchmark::State& state) {

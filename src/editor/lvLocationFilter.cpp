@@ -23,7 +23,9 @@ bool LocationFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sou
 LocationFilterEdit::LocationFilterEdit(QAbstractItemView& list, LocationFilterModel& filter,
                                        QWidget* parent)
     : QLineEdit(parent), list_(list) {
-    setPlaceholderText(u"Фильтр локаций (Ctrl+L)"_s);
+    // The panel is narrow: the shortcut goes in the tooltip.
+    setPlaceholderText(u"Фильтр локаций"_s);
+    setToolTip(u"Фильтр локаций (Ctrl+L)"_s);
     setClearButtonEnabled(true);
     connect(this, &QLineEdit::textChanged, &filter, &LocationFilterModel::setFilterText);
 }

@@ -76,6 +76,27 @@ QStringList splitLines(QStringView text) {
     return lines;
 }
 
+// How many UTF-16 code units a UTF-8 text decodes to.
+qsizetype utf16Size(QByteArrayView utf8) {
+    // Every byte but a continuation byte starts a character; a four-byte one needs two units.
+    return std::count_if(utf8.begin(), utf8.end(),
+                         [](char byte) { return (byte & 0xC0) != 0x80; }) +
+           std::count_if(utf8.begin(), utf8.end(), [](char byte) { return (byte & 0xF8) == 0xF0; });
+}
+
+// The place units code units of UTF-16 after position in a UTF-8 text, or its end.
+long advanceByUtf16(QByteArrayView utf8, long position, qsizetype units) {
+    const auto size = static_cast<long>(utf8.size());
+    while (units > 0 && position < size) {
+        const auto lead = static_cast<unsigned char>(utf8[position]);
+        // A character beyond the 16-bit range takes four bytes and two UTF-16 code units.
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        units -= length == 4 ? 2 : 1;
+        position += length;
+    }
+    return std::min(position, size);
+}
+
 } // namespace
 
 CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
@@ -180,6 +201,37 @@ void CodeEditor::showLineAtTop(int line) {
         setFirstVisibleLine(displayRowOfLine(line));
         viewport()->repaint();
     }
+}
+
+qsizetype CodeEditor::offsetOfPosition(long position) const {
+    return utf16Size(utf8Text().first(position));
+}
+
+long CodeEditor::positionOfOffset(qsizetype offset) const {
+    return advanceByUtf16(utf8Text(), 0, offset);
+}
+
+std::pair<qsizetype, qsizetype> CodeEditor::selectedOffsets() const {
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    const qsizetype startOffset = offsetOfPosition(start);
+    return {startOffset, startOffset + utf16Size(utf8Text().sliced(start, end - start))};
+}
+
+void CodeEditor::selectOffsets(qsizetype start, qsizetype end) {
+    const long startPosition = positionOfOffset(start);
+    const long endPosition = advanceByUtf16(utf8Text(), startPosition, end - start);
+    SendScintilla(SCI_SETSEL, startPosition, endPosition);
+    SendScintilla(SCI_SCROLLRANGE, startPosition, endPosition);
+}
+
+void CodeEditor::replaceOffsets(qsizetype start, qsizetype end, QStringView text) {
+    const long startPosition = positionOfOffset(start);
+    const long endPosition = advanceByUtf16(utf8Text(), startPosition, end - start);
+    const QByteArray utf8 = text.toUtf8();
+    // Scintilla groups the deletion and the insertion of a target replacement in one undo step.
+    SendScintilla(SCI_SETTARGETRANGE, startPosition, endPosition);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
 }
 
 int CodeEditor::virtualSpace() const {

@@ -12,6 +12,7 @@
 #include <QByteArrayView>
 #include <QKeySequence>
 #include <QStringList>
+#include <utility>
 
 class QMenu;
 
@@ -59,6 +60,19 @@ public:
     // Makes the row at which the line begins the top row of the view, as far as the view can
     // scroll: near the end of the text the last line stays at the bottom.
     void showLineAtTop(int line);
+
+    // Offsets count the UTF-16 code units of documentText() before a place; the editor's own
+    // positions count the bytes of its UTF-8 text. Both ways are one walk over the text before
+    // the place, without decoding it.
+    qsizetype offsetOfPosition(long position) const;
+    long positionOfOffset(qsizetype offset) const;
+    // The selection from its start to its end, as offsets.
+    std::pair<qsizetype, qsizetype> selectedOffsets() const;
+    // Selects from start to end (offsets), the caret at the end, and scrolls the selection into
+    // view; start == end places the caret.
+    void selectOffsets(qsizetype start, qsizetype end);
+    // Replaces the text from start to end (offsets) as one edit that one undo takes back.
+    void replaceOffsets(qsizetype start, qsizetype end, QStringView text);
 
     // The menu shown on a right click instead of QScintilla's own.
     void setContextMenu(QMenu* menu) { contextMenu_ = menu; }

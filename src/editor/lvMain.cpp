@@ -4,6 +4,7 @@
 #include "editor/lvCodeEditor.h"
 #include "editor/lvCompileCommand.h"
 #include "editor/lvErrorReport.h"
+#include "editor/lvFindBar.h"
 #include "editor/lvGamePath.h"
 #include "editor/lvHighlighter.h"
 #include "editor/lvLocationFilter.h"
@@ -252,6 +253,30 @@ void TMainForm::createActions() {
                              .category = u"Navigate"_s,
                              .caption = u"Вернуться назад"_s,
                              .shortcut = Qt::ALT | Qt::Key_Left});
+    createSearchActions();
+}
+
+void TMainForm::createSearchActions() {
+    acSearchFind = createAction({.name = u"acSearchFind"_s,
+                                 .category = u"Search"_s,
+                                 .caption = u"Найти..."_s,
+                                 .shortcut = Qt::CTRL | Qt::Key_F});
+    acSearchReplace = createAction({.name = u"acSearchReplace"_s,
+                                    .category = u"Search"_s,
+                                    .caption = u"Заменить..."_s,
+                                    .shortcut = Qt::CTRL | Qt::Key_H});
+    acSearchNext = createAction({.name = u"acSearchNext"_s,
+                                 .category = u"Search"_s,
+                                 .caption = u"Найти далее"_s,
+                                 .shortcut = Qt::Key_F3});
+    acSearchPrevious = createAction({.name = u"acSearchPrevious"_s,
+                                     .category = u"Search"_s,
+                                     .caption = u"Найти ранее"_s,
+                                     .shortcut = Qt::SHIFT | Qt::Key_F3});
+    acSearchGoToLine = createAction({.name = u"acSearchGoToLine"_s,
+                                     .category = u"Search"_s,
+                                     .caption = u"Перейти к строке..."_s,
+                                     .shortcut = Qt::CTRL | Qt::Key_G});
 }
 
 void TMainForm::createMenus() {
@@ -269,6 +294,9 @@ void TMainForm::createMenus() {
     edit->addActions({acEditUndo, acEditRedo});
     edit->addSeparator();
     edit->addAction(acSettings);
+    edit->addSeparator();
+    edit->addActions(
+        {acSearchFind, acSearchReplace, acSearchNext, acSearchPrevious, acSearchGoToLine});
     menuBar()->addMenu(u"Запуск"_s)->addAction(acFileRun);
     menuBar()->addMenu(u"Переход"_s)->addActions({acLocationFilter, acGoToReference, acGoBack});
     menuBar()->addMenu(u"Помощь"_s)->addAction(acAbout);
@@ -351,7 +379,8 @@ void TMainForm::createPanels() {
 
     QWidget* pnlLeft = panel(u"pnlLeft"_s, {edLocationFilter, lbLocations});
     pnlLeft->setMinimumWidth(scaled(150));
-    QWidget* pnlRight = panel(u"pnlRight"_s, {edCode});
+    pnlFind = new editor::FindBar(*edCode);
+    QWidget* pnlRight = panel(u"pnlRight"_s, {edCode, pnlFind});
     pnlRight->setMinimumWidth(scaled(300));
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(u"JvSplitter1"_s);
@@ -374,6 +403,9 @@ void TMainForm::createStatusBar() {
     lbEncoding = new QLabel(statusBar);
     lbEncoding->setObjectName(u"lbEncoding"_s);
     statusBar->addPermanentWidget(lbEncoding);
+    lbCaret = new QLabel(statusBar);
+    lbCaret->setObjectName(u"lbCaret"_s);
+    statusBar->addPermanentWidget(lbCaret);
     setStatusBar(statusBar);
 }
 
@@ -421,6 +453,12 @@ void TMainForm::connectCommands() {
             [this] { runCommand([this] { acGoToReferenceExecute(); }); });
     connect(edLocationFilter, &editor::LocationFilterEdit::jumpRequested, this,
             [this] { runCommand([this] { GoToLocation(); }); });
+    connectCommand(acSearchFind, [this] { pnlFind->openFind(); });
+    connectCommand(acSearchReplace, [this] { pnlFind->openReplace(); });
+    connectCommand(acSearchNext, [this] { pnlFind->findNext(); });
+    connectCommand(acSearchPrevious, [this] { pnlFind->findPrevious(); });
+    connectCommand(acSearchGoToLine, [this] { acSearchGoToLineExecute(); });
+    connect(edCode, &QsciScintillaBase::SCN_UPDATEUI, this, &TMainForm::showCaretPosition);
     connect(edCode, &editor::CodeEditor::changed, this, &TMainForm::edCodeChange);
     // A click or a released key may have changed the selection: the edit commands follow it.
     connect(edCode, &editor::CodeEditor::clicked, this, &TMainForm::UpdateEditActions);
@@ -441,6 +479,7 @@ void TMainForm::InitEditor() {
     UpdateCaption();
     UpdateEditActions();
     showSourceFormat();
+    showCaretPosition();
 }
 
 void TMainForm::SetModified(bool value) {
@@ -723,6 +762,18 @@ void TMainForm::GoToLocation() {
 void TMainForm::acGoToReferenceExecute() {
     if (const std::optional<QString> failure = FJumps->jumpFromCaret())
         statusBar()->showMessage(*failure, statusMessageMs);
+}
+
+void TMainForm::acSearchGoToLineExecute() {
+    const std::optional<int> line =
+        FDialogs->askLineNumber(edCode->caretPosition().line + 1, edCode->lines());
+    if (line)
+        editor::showLocationLine(*edCode, *line - 1);
+}
+
+void TMainForm::showCaretPosition() {
+    const editor::CaretPosition caret = edCode->caretPosition();
+    lbCaret->setText(u"Стр %1, Кол %2"_s.arg(caret.line + 1).arg(caret.column + 1));
 }
 
 void TMainForm::LocUpdateTimerTimer() {

@@ -24,6 +24,7 @@ class QTimer;
 
 namespace editor {
 class CodeEditor;
+class FindBar;
 class LocationFilterEdit;
 class LocationFilterModel;
 class LocationJumps;
@@ -95,6 +96,7 @@ private:
     };
 
     void createActions();
+    void createSearchActions();
     QAction* createAction(const ActionDesign& design);
     void createMenus();
     void createEncodingMenu(QMenu& menu);
@@ -129,6 +131,8 @@ private:
     void acFileRunExecute();
     void acSettingsExecute();
     void acAboutExecute();
+    void acSearchGoToLineExecute();
+    void showCaretPosition();
     bool chooseNameAndSave();
     bool waitUsable(QProcess& process);
     void waitHidden(QProcess& process);
@@ -171,10 +175,17 @@ private:
     QAction* acGoToReference = nullptr;
     QAction* acGoBack = nullptr;
     editor::RecentFilesMenu* mnRecentFiles = nullptr;
+    QAction* acSearchFind = nullptr;
+    QAction* acSearchReplace = nullptr;
+    QAction* acSearchNext = nullptr;
+    QAction* acSearchPrevious = nullptr;
+    QAction* acSearchGoToLine = nullptr;
     QActionGroup* FEncodings = nullptr;
     QMenu* pmEdit = nullptr;
     QLabel* lbEncoding = nullptr;
+    QLabel* lbCaret = nullptr;
     editor::CodeEditor* edCode = nullptr;
+    editor::FindBar* pnlFind = nullptr;
     QListView* lbLocations = nullptr;
     editor::LocationListModel* FLocations = nullptr;
     editor::LocationFilterModel* FLocationFilter = nullptr;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +62,14 @@ std::optional<QString> QtUserDialogs::chooseFileToOpen() {
 std::optional<QString> QtUserDialogs::chooseFileToSave(const QString& documentPath) {
     return choose(QFileDialog::AcceptSave, save_,
                   documentPath.isEmpty() ? save_.lastChosen : documentPath);
+}
+
+std::optional<int> QtUserDialogs::askLineNumber(int current, int lineCount) {
+    bool accepted = false;
+    const int line = QInputDialog::getInt(window_, u"Перейти к строке"_s,
+                                          u"Номер строки (1–%1):"_s.arg(lineCount), current, 1,
+                                          lineCount, 1, &accepted);
+    return accepted ? std::optional(line) : std::nullopt;
 }
 
 } // namespace editor

@@ -27,6 +27,9 @@ public:
     // The save-file dialog, started on the document's own path when it has one: the chosen file
     // name, or nothing when it was cancelled.
     virtual std::optional<QString> chooseFileToSave(const QString& documentPath) = 0;
+    // Asks for a line number from 1 to lineCount, offering current: the number given, or nothing
+    // when the question was cancelled.
+    virtual std::optional<int> askLineNumber(int current, int lineCount) = 0;
 };
 
 // The boxes and dialogs of the desktop, shown over window. Each file dialog opens again on the file
@@ -42,6 +45,7 @@ public:
     void showError(const QString& text, const QString& details) override;
     std::optional<QString> chooseFileToOpen() override;
     std::optional<QString> chooseFileToSave(const QString& documentPath) override;
+    std::optional<int> askLineNumber(int current, int lineCount) override;
 
 private:
     // What one kind of file dialog remembers between uses: the name last accepted in it (a

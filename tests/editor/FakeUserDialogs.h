@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 // Answers the main window's questions from a script and records what it was shown. A question
@@ -20,11 +21,14 @@ public:
     std::deque<QMessageBox::StandardButton> answers;
     std::deque<std::optional<QString>> filesToOpen;
     std::deque<std::optional<QString>> filesToSave;
+    std::deque<std::optional<int>> lineNumbers;
 
     std::vector<Message> shown;
     int saveDialogsShown = 0;
     // The path each save-file dialog was started on.
     std::vector<QString> saveDialogStarts;
+    // The current line and the line count each line-number question offered.
+    std::vector<std::pair<int, int>> lineQuestions;
 
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& text,
                                             QMessageBox::StandardButtons buttons) override {
@@ -58,6 +62,15 @@ public:
             return std::nullopt;
         }
         return take(filesToSave);
+    }
+
+    std::optional<int> askLineNumber(int current, int lineCount) override {
+        lineQuestions.emplace_back(current, lineCount);
+        if (lineNumbers.empty()) {
+            ADD_FAILURE() << "unexpected line-number question";
+            return std::nullopt;
+        }
+        return take(lineNumbers);
     }
 
     std::vector<QString> errors() const {

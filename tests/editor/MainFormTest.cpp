@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -751,10 +752,11 @@ TEST_F(MainFormTest, CutAndPasteGoThroughTheClipboard) {
 
 TEST_F(MainFormTest, TheWindowsShortcutsAreNotTakenByTheEditor) {
     start();
-    const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_N,  Qt::CTRL | Qt::Key_O,
-                                    Qt::CTRL | Qt::Key_S,  QKeyCombination(Qt::Key_F9),
-                                    Qt::CTRL | Qt::Key_L,  QKeyCombination(Qt::Key_F12),
-                                    Qt::ALT | Qt::Key_Left};
+    const QKeyCombination keys[] = {
+        Qt::CTRL | Qt::Key_N,        Qt::CTRL | Qt::Key_O,   Qt::CTRL | Qt::Key_S,
+        QKeyCombination(Qt::Key_F9), Qt::CTRL | Qt::Key_L,   QKeyCombination(Qt::Key_F12),
+        Qt::ALT | Qt::Key_Left,      Qt::CTRL | Qt::Key_F,   Qt::CTRL | Qt::Key_H,
+        QKeyCombination(Qt::Key_F3), Qt::SHIFT | Qt::Key_F3, Qt::CTRL | Qt::Key_G};
     for (const QKeyCombination key : keys) {
         QKeyEvent event(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
         event.ignore();
@@ -798,7 +800,13 @@ TEST_F(MainFormTest, MenusAndToolBarHoldTheCommandsInOrder) {
                                                                  u"acEditUndo"_s,
                                                                  u"acEditRedo"_s,
                                                                  {},
-                                                                 u"acSettings"_s}));
+                                                                 u"acSettings"_s,
+                                                                 {},
+                                                                 u"acSearchFind"_s,
+                                                                 u"acSearchReplace"_s,
+                                                                 u"acSearchNext"_s,
+                                                                 u"acSearchPrevious"_s,
+                                                                 u"acSearchGoToLine"_s}));
     EXPECT_EQ(namesOf(menus[2]->menu()->actions()), QStringList{u"acFileRun"_s});
     EXPECT_EQ(namesOf(menus[3]->menu()->actions()),
               (QStringList{u"acLocationFilter"_s, u"acGoToReference"_s, u"acGoBack"_s}));
@@ -823,6 +831,20 @@ TEST_F(MainFormTest, MenusAndToolBarHoldTheCommandsInOrder) {
             EXPECT_EQ(toolBar->widgetForAction(action)->width(), 20);
         else
             EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+    }
+}
+
+TEST_F(MainFormTest, NoTwoCommandsShareAShortcut) {
+    start();
+    QMap<QString, QString> commandOfShortcut;
+    for (const QAction* command : form->findChildren<QAction*>()) {
+        for (const QKeySequence& shortcut : command->shortcuts()) {
+            const QString keys = shortcut.toString();
+            EXPECT_FALSE(commandOfShortcut.contains(keys))
+                << keys.toStdString() << ": " << commandOfShortcut[keys].toStdString() << " and "
+                << command->objectName().toStdString();
+            commandOfShortcut[keys] = command->objectName();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -125,6 +126,20 @@ TEST_F(QtUserDialogsTest, TheOpenDialogWantsAnExistingFile) {
         dialog.reject();
     });
     EXPECT_FALSE(dialogs.chooseFileToOpen());
+}
+
+TEST_F(QtUserDialogsTest, TheLineQuestionOffersTheCurrentLineWithinTheLineCount) {
+    whenShown<QInputDialog>([](QInputDialog& dialog) {
+        EXPECT_EQ(dialog.labelText(), u"Номер строки (1–250):"_s);
+        EXPECT_EQ(dialog.intValue(), 12);
+        EXPECT_EQ(dialog.intMinimum(), 1);
+        EXPECT_EQ(dialog.intMaximum(), 250);
+        dialog.setIntValue(40);
+        dialog.accept();
+    });
+    EXPECT_EQ(dialogs.askLineNumber(12, 250), 40);
+    whenShown<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(dialogs.askLineNumber(1, 3), std::nullopt);
 }
 
 } // namespace

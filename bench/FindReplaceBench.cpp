@@ -99,8 +99,9 @@ BENCHMARK(BM_ReplaceAllInText)
     ->Unit(benchmark::kMillisecond);
 
 // The Replace all button of the main window, shown offscreen, on the document, until the window
-// has handled what the edit posted (repainting, restyling the lines in view); undone between
-// runs.
+// has handled what the edit posted; undone between runs. The caret is at the top or in the
+// middle of the text: the lines from the first replacement down to the view are coloured anew
+// before the view is painted.
 void BM_ReplaceAllInEditor(benchmark::State& state) {
     QTemporaryDir folder;
     const QString path = folder.filePath(u"big.qsp"_s);
@@ -109,18 +110,24 @@ void BM_ReplaceAllInEditor(benchmark::State& state) {
         qFatal("cannot write the benchmark source");
     file.close();
     TMainForm window(nullptr, TxiMemoryStorage::CreateStorage());
-    window.SetFileName(path);
-    window.LoadDocument();
+    // Shown first: the first show starts a new document.
     window.show();
     QApplication::processEvents();
+    window.SetFileName(path);
+    window.LoadDocument();
     auto& editor = *window.findChild<editor::CodeEditor*>(u"edCode"_s);
     auto& bar = *window.findChild<editor::FindBar*>(u"pnlFind"_s);
     bar.openReplace();
     window.findChild<QLineEdit*>(u"edFindText"_s)->setText(kWord);
     window.findChild<QLineEdit*>(u"edReplaceText"_s)->setText(kReplacement);
     window.findChild<QCheckBox*>(u"cbMatchCase"_s)->setChecked(state.range(0) != 0);
-    editor.placeCaret(editor.lines() / 2, 0);
-    QApplication::processEvents();
+    // Undoing leaves the caret at the end of the text; each run starts where the caret was.
+    const int caretLine = state.range(1) != 0 ? editor.lines() / 2 : 0;
+    const auto placeCaret = [&] {
+        editor.placeCaret(caretLine, 0);
+        QApplication::processEvents();
+    };
+    placeCaret();
     double ours = 0;
     double baseline = 0;
     qsizetype count = 0;
@@ -131,7 +138,7 @@ void BM_ReplaceAllInEditor(benchmark::State& state) {
         ours += cpuSeconds() - start;
         state.PauseTiming();
         editor.undo();
-        QApplication::processEvents();
+        placeCaret();
         state.ResumeTiming();
         baseline += plainReplace(caseSensitivity(state), count);
     }
@@ -140,9 +147,8 @@ void BM_ReplaceAllInEditor(benchmark::State& state) {
     report(state, ours, baseline, count);
 }
 BENCHMARK(BM_ReplaceAllInEditor)
-    ->ArgName("match_case")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"match_case", "caret_in_middle"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 

@@ -76,20 +76,36 @@ QStringList splitLines(QStringView text) {
     return lines;
 }
 
-// How many UTF-16 code units a UTF-8 text decodes to.
-qsizetype utf16Size(QByteArrayView utf8) {
-    // Every byte but a continuation byte starts a character; a four-byte one needs two units.
-    return std::count_if(utf8.begin(), utf8.end(),
-                         [](char byte) { return (byte & 0xC0) != 0x80; }) +
-           std::count_if(utf8.begin(), utf8.end(), [](char byte) { return (byte & 0xF8) == 0xF0; });
+bool isContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-// The place units code units of UTF-16 after position in a UTF-8 text, or its end.
+// How many UTF-16 code units a UTF-8 text decodes to: every byte but a continuation byte starts
+// a character, and one of four bytes needs two units.
+qsizetype utf16Size(QByteArrayView utf8) {
+    qsizetype units = 0;
+    for (const char byte : utf8)
+        units += qsizetype(!isContinuationByte(byte)) + qsizetype((byte & 0xF8) == 0xF0);
+    return units;
+}
+
+// The place units UTF-16 code units after position in a UTF-8 text, or its end.
 long advanceByUtf16(QByteArrayView utf8, long position, qsizetype units) {
+    // Whole blocks are counted without looking at characters one by one, which is several times
+    // faster on a big text. A character that a block ends inside was counted with that block.
+    constexpr long block = 256;
     const auto size = static_cast<long>(utf8.size());
+    while (size - position >= block) {
+        const qsizetype inBlock = utf16Size(utf8.sliced(position, block));
+        if (inBlock > units)
+            break;
+        units -= inBlock;
+        position += block;
+    }
+    while (position < size && isContinuationByte(utf8[position]))
+        ++position;
     while (units > 0 && position < size) {
         const auto lead = static_cast<unsigned char>(utf8[position]);
-        // A character beyond the 16-bit range takes four bytes and two UTF-16 code units.
         const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         units -= length == 4 ? 2 : 1;
         position += length;

@@ -32,7 +32,7 @@ double cpuSeconds() {
 }
 
 // Locations of about 190 characters, Russian text and QSP code, each naming the word twice, once
-// capitalised: about 110,000 matches in any case, half as many matching case.
+// capitalised: about 120,000 matches in any case, half as many matching case.
 const QString& sourceText() {
     static const QString text = [] {
         QString source;

@@ -23,7 +23,7 @@ const QString wrappedBackwardMessage = u"Поиск продолжен с кон
 const QString notFoundMessage = u"Не найдено"_s;
 const QString badExpressionMessage = u"Ошибка в выражении: %1"_s;
 const QString replacedMessage = u"Заменено: %1"_s;
-constexpr int fieldWidth = 220;
+constexpr int fieldWidth = 160;
 
 template <typename Widget> Widget* named(Widget* widget, const QString& name) {
     widget->setObjectName(name);
@@ -63,6 +63,8 @@ void FindBar::createControls() {
     cbWholeWords_ = named(new QCheckBox(u"Слова целиком"_s), u"cbWholeWords"_s);
     cbRegExp_ = named(new QCheckBox(u"Регулярное выражение"_s), u"cbRegExp"_s);
     lbFindMessage_ = named(new QLabel, u"lbFindMessage"_s);
+    // A long message is cut rather than widening the window.
+    lbFindMessage_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QToolButton* previous = toolButton(u"btnFindPrevious"_s, u"▲"_s, u"Найти ранее (Shift+F3)"_s);
     QToolButton* next = toolButton(u"btnFindNext"_s, u"▼"_s, u"Найти далее (F3)"_s);
     QToolButton* close = toolButton(u"btnCloseFind"_s, u"✕"_s, u"Закрыть (Esc)"_s);

@@ -23,7 +23,7 @@ const QString wrappedBackwardMessage = u"Поиск продолжен с кон
 const QString notFoundMessage = u"Не найдено"_s;
 const QString badExpressionMessage = u"Ошибка в выражении: %1"_s;
 const QString replacedMessage = u"Заменено: %1"_s;
-constexpr int fieldWidth = 160;
+constexpr int fieldWidth = 220;
 
 template <typename Widget> Widget* named(Widget* widget, const QString& name) {
     widget->setObjectName(name);
@@ -81,9 +81,8 @@ void FindBar::createControls() {
     auto* replaceLabel = new QLabel(u"Заменить на:"_s);
     replaceLabel->setBuddy(edReplaceText_);
     auto* findRow = new QHBoxLayout;
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{previous, next, cbMatchCase_, cbWholeWords_, cbRegExp_})
-        findRow->addWidget(widget);
+    findRow->addWidget(previous);
+    findRow->addWidget(next);
     findRow->addWidget(lbFindMessage_, 1);
     findRow->addWidget(close);
     auto* replaceRow = new QHBoxLayout;
@@ -91,7 +90,14 @@ void FindBar::createControls() {
     replaceRow->addWidget(replaceAllButton);
     replaceRow->addStretch(1);
     replaceRow_ = {replaceLabel, edReplaceText_, replaceButton, replaceAllButton};
+    auto* optionsRow = new QHBoxLayout;
+    optionsRow->addWidget(cbMatchCase_);
+    optionsRow->addWidget(cbWholeWords_);
+    optionsRow->addWidget(cbRegExp_);
+    optionsRow->addStretch(1);
 
+    // The options have a row of their own, so that the message beside the search field has
+    // room even in a narrow window.
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(scaled(4), scaled(2), scaled(2), scaled(2));
     grid->setVerticalSpacing(scaled(2));
@@ -101,7 +107,13 @@ void FindBar::createControls() {
     grid->addWidget(replaceLabel, 1, 0);
     grid->addWidget(edReplaceText_, 1, 1);
     grid->addLayout(replaceRow, 1, 2);
+    grid->addLayout(optionsRow, 2, 1, 1, 2);
     grid->setColumnStretch(2, 1);
+    // Tab goes from the search field to the replacement field, then to the options.
+    QWidget* tabOrder[] = {edFindText_, edReplaceText_, cbMatchCase_,    cbWholeWords_,
+                           cbRegExp_,   replaceButton,  replaceAllButton};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void FindBar::openFind() {

@@ -1,6 +1,7 @@
 #include "xi/XIControls.h"
 
 #include "platform/base/XmlDocument.h"
+#include "platform/widgets/MaskedText.h"
 #include "xi/XIConstants.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIListControls.h"
@@ -713,8 +714,9 @@ QString TextOf(const QPlainTextEdit& memo) {
     return memo.toPlainText();
 }
 
+// Through the mask, so that a value loaded and saved again without an edit stays the same.
 void ShowText(QLineEdit& edit, const QString& text) {
-    edit.setText(text);
+    platform::setMaskedText(edit, text);
 }
 
 void ShowText(QPlainTextEdit& memo, const QString& text) {

@@ -1,0 +1,119 @@
+#include "platform/widgets/MaskedText.h"
+
+#include <QStringView>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace platform {
+
+namespace {
+
+// One position of an input mask: a literal character, or a place for a character of the
+// kind its mask character names.
+struct MaskPosition {
+    QChar character;
+    bool literal = false;
+};
+
+struct ParsedMask {
+    std::vector<MaskPosition> positions;
+    QChar blank;
+};
+
+// The positions of a mask in QLineEdit's notation: case switches and reserved characters
+// take no position, a backslash makes the next character a literal, and ";c" after the
+// layout names the character shown in unfilled positions.
+ParsedMask parseMask(const QString& mask) {
+    const qsizetype semicolon = mask.indexOf(u';');
+    const QStringView layout = QStringView(mask).first(semicolon < 0 ? mask.size() : semicolon);
+    ParsedMask parsed;
+    parsed.blank = semicolon >= 0 && semicolon + 1 < mask.size() ? mask[semicolon + 1] : u' ';
+    for (qsizetype i = 0; i < layout.size(); ++i) {
+        const QChar character = layout[i];
+        if (character == u'\\') {
+            if (++i < layout.size())
+                parsed.positions.push_back({layout[i], true});
+        } else if (!u"<>!{}[]"_s.contains(character)) {
+            parsed.positions.push_back({character, !u"AaNnXx90Dd#HhBb"_s.contains(character)});
+        }
+    }
+    return parsed;
+}
+
+// Whether a position's mask character lets the character in, as QLineEdit documents it.
+bool accepts(QChar maskCharacter, QChar character, QChar blank) {
+    switch (maskCharacter.toUpper().unicode()) {
+    case u'A':
+        return character.isLetter();
+    case u'N':
+        return character.isLetterOrNumber();
+    case u'X':
+        return character.isPrint() && character != blank;
+    case u'9':
+    case u'0':
+        return character.isNumber();
+    case u'D':
+        return character.isNumber() && character != u'0';
+    case u'#':
+        return character.isNumber() || character == u'+' || character == u'-';
+    case u'H':
+        return QStringView(u"0123456789abcdefABCDEF").contains(character);
+    case u'B':
+        return character == u'0' || character == u'1';
+    default:
+        return false;
+    }
+}
+
+// The text to hand to setText so that the positions left blank stay blank: every stored
+// character in a position of its own, filling positions from the left where the rest still
+// fits, as the edit itself fills them. Empty when no placement gives the stored text.
+QString placedText(const ParsedMask& mask, const QString& stored) {
+    const auto& positions = mask.positions;
+    const std::size_t count = positions.size();
+    const std::size_t length = std::size_t(stored.size());
+    if (length > count)
+        return {};
+    // fits[i * (length + 1) + j]: positions from i on can give the stored text from j on.
+    std::vector<bool> fits((count + 1) * (length + 1), false);
+    const auto at = [&](std::size_t i, std::size_t j) { return i * (length + 1) + j; };
+    const auto fills = [&](std::size_t i, std::size_t j) {
+        const MaskPosition& position = positions[i];
+        return j < length &&
+               (position.literal ? stored[qsizetype(j)] == position.character
+                                 : accepts(position.character, stored[qsizetype(j)], mask.blank)) &&
+               fits[at(i + 1, j + 1)];
+    };
+    fits[at(count, length)] = true;
+    for (std::size_t i = count; i-- > 0;) {
+        for (std::size_t j = 0; j <= length; ++j)
+            fits[at(i, j)] = fills(i, j) || (!positions[i].literal && fits[at(i + 1, j)]);
+    }
+    if (!fits[at(0, 0)])
+        return {};
+    QString placed;
+    for (std::size_t i = 0, j = 0; i < count; ++i) {
+        if (fills(i, j))
+            placed += stored[qsizetype(j++)];
+        else
+            placed += mask.blank;
+    }
+    return placed;
+}
+
+} // namespace
+
+void setMaskedText(QLineEdit& edit, const QString& text) {
+    edit.setText(text);
+    if (edit.inputMask().isEmpty() || edit.text() == text)
+        return;
+    const QString placed = placedText(parseMask(edit.inputMask()), text);
+    if (placed.isEmpty())
+        return;
+    edit.setText(placed);
+    if (edit.text() != text)
+        edit.setText(text);
+}
+
+} // namespace platform

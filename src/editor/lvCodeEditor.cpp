@@ -13,6 +13,7 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -33,8 +34,8 @@ bool isLineBreak(QChar c) {
 // the start of the text: a walk over the whole text on every key and every repaint, once anything
 // has asked for the editor's accessible object (Qt does whenever a widget changes). Unless an
 // assistive tool is listening when that happens, a plain accessible widget stands for the editor
-// instead. (Insertions and deletions are counted the same way whatever the object; no setting
-// of QScintilla avoids that.)
+// instead. (Insertions and deletions are counted the same way whatever the object: see
+// CodeEditor::editQuietly.)
 class PlainAccessibleEditor : public QAccessibleWidget {
 public:
     explicit PlainAccessibleEditor(QWidget* editor)
@@ -60,6 +61,17 @@ void usePlainAccessibleObject(CodeEditor& editor) {
     if (accessible && !dynamic_cast<PlainAccessibleEditor*>(accessible) && !QAccessible::isActive())
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
 }
+
+// What Scintilla tells of an insertion or deletion once it is made; an edit made quietly hides
+// these from it (so from QScintilla's accessibility notice) and keeps the notices given before.
+constexpr long kMadeChangeBits =
+    QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT |
+    QsciScintillaBase::SC_PERFORMED_USER | QsciScintillaBase::SC_PERFORMED_UNDO |
+    QsciScintillaBase::SC_PERFORMED_REDO | QsciScintillaBase::SC_MULTISTEPUNDOREDO |
+    QsciScintillaBase::SC_LASTSTEPINUNDOREDO | QsciScintillaBase::SC_MULTILINEUNDOREDO |
+    QsciScintillaBase::SC_STARTACTION;
+constexpr int kComingChangeBits =
+    QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
 
 QStringList splitLines(QStringView text) {
     QStringList lines;
@@ -125,6 +137,12 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
             Q_EMIT changed();
     });
     connect(this, &QsciScintilla::linesChanged, this, &CodeEditor::fitLineNumberMargin);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int length) {
+                holdChange(position, type, length);
+            });
+    // Connected before any lexer is set, so a lexer asked for styles mid-edit sees every change.
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &CodeEditor::reportHeldChange);
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, &CodeEditor::showTopLineHint);
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
 }
@@ -185,6 +203,68 @@ QStringList CodeEditor::textLines() const {
 QByteArrayView CodeEditor::utf8Text() const {
     const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
     return {bytes, SendScintilla(SCI_GETLENGTH)};
+}
+
+// QScintilla turns every insertion and deletion into an accessibility notice whose character
+// offset it counts from the start of the text, whether or not anything listens: typing at the end
+// of a big source walked the whole text on every key. While no assistive tool listens, the edits
+// the user makes are hidden from that notice and reported with the same signal, with the same
+// figures, as soon as each is made: at the next change, at a styling request, at the end.
+template <typename Edit> void CodeEditor::editQuietly(Edit edit) {
+    if (quietEdits_ > 0 || QAccessible::isActive()) {
+        edit();
+        return;
+    }
+    const long mask = SendScintilla(SCI_GETMODEVENTMASK);
+    SendScintilla(SCI_SETMODEVENTMASK, mask & ~kMadeChangeBits);
+    ++quietEdits_;
+    edit();
+    --quietEdits_;
+    SendScintilla(SCI_SETMODEVENTMASK, mask);
+    reportHeldChange();
+}
+
+void CodeEditor::holdChange(int position, int type, int length) {
+    if (quietEdits_ == 0 || !(type & kComingChangeBits))
+        return;
+    // A change is announced once the one before it is complete.
+    reportHeldChange();
+    HeldChange change{position, type, length, lines(), {}};
+    if (type & SC_MOD_BEFOREDELETE)
+        change.deleted = QByteArray(
+            reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, position, length)),
+            length);
+    held_ = std::move(change);
+}
+
+void CodeEditor::reportHeldChange() {
+    if (!held_)
+        return;
+    const HeldChange change = *std::exchange(held_, std::nullopt);
+    const bool inserted = change.type & SC_MOD_BEFOREINSERT;
+    const int type =
+        (change.type & ~kComingChangeBits) | (inserted ? SC_MOD_INSERTTEXT : SC_MOD_DELETETEXT);
+    const char* text = inserted ? reinterpret_cast<const char*>(SendScintilla(
+                                      SCI_GETRANGEPOINTER, change.position, change.length))
+                                : change.deleted.constData();
+    Q_EMIT SCN_MODIFIED(change.position, type, text, change.length, lines() - change.linesBefore, 0,
+                        0, 0, 0, 0);
+}
+
+void CodeEditor::undo() {
+    editQuietly([this] { QsciScintilla::undo(); });
+}
+
+void CodeEditor::redo() {
+    editQuietly([this] { QsciScintilla::redo(); });
+}
+
+void CodeEditor::cut() {
+    editQuietly([this] { QsciScintilla::cut(); });
+}
+
+void CodeEditor::paste() {
+    editQuietly([this] { QsciScintilla::paste(); });
 }
 
 void CodeEditor::placeCaret(int line, int column) {
@@ -275,21 +355,28 @@ void CodeEditor::releaseKeys(std::initializer_list<QKeySequence> keys) {
 }
 
 void CodeEditor::keyPressEvent(QKeyEvent* event) {
-    const bool plainKey =
-        event->modifiers() == Qt::NoModifier && !isReadOnly() && !hasSelectedText();
-    if (plainKey && event->key() == Qt::Key_Tab) {
-        insertSmartTab();
-        return;
-    }
-    if (plainKey && event->key() == Qt::Key_Backspace && deleteSmartIndent())
-        return;
-    // Typing beyond the end of a line first fills the gap with spaces; one undo takes back both.
-    const bool fillsVirtualSpace = virtualSpace() > 0 && !event->text().isEmpty();
-    if (fillsVirtualSpace)
-        beginUndoAction();
-    QsciScintilla::keyPressEvent(event);
-    if (fillsVirtualSpace)
-        endUndoAction();
+    editQuietly([this, event] {
+        const bool plainKey =
+            event->modifiers() == Qt::NoModifier && !isReadOnly() && !hasSelectedText();
+        if (plainKey && event->key() == Qt::Key_Tab) {
+            insertSmartTab();
+            return;
+        }
+        if (plainKey && event->key() == Qt::Key_Backspace && deleteSmartIndent())
+            return;
+        // Typing beyond the end of a line first fills the gap with spaces; one undo takes back
+        // both.
+        const bool fillsVirtualSpace = virtualSpace() > 0 && !event->text().isEmpty();
+        if (fillsVirtualSpace)
+            beginUndoAction();
+        QsciScintilla::keyPressEvent(event);
+        if (fillsVirtualSpace)
+            endUndoAction();
+    });
+}
+
+void CodeEditor::inputMethodEvent(QInputMethodEvent* event) {
+    editQuietly([this, event] { QsciScintilla::inputMethodEvent(event); });
 }
 
 void CodeEditor::insertSmartTab() {

@@ -9,9 +9,11 @@
 #undef signals
 #undef slots
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QKeySequence>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 class QMenu;
@@ -79,6 +81,11 @@ public:
     // Leaves these keys to the window's shortcuts, unbinding QScintilla's commands from them.
     void releaseKeys(std::initializer_list<QKeySequence> keys);
 
+    void undo() override;
+    void redo() override;
+    void cut() override;
+    void paste() override;
+
 Q_SIGNALS:
     void changed();
     void clicked();
@@ -86,11 +93,24 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // An insertion or deletion the editor announced before making it, reported once made.
+    struct HeldChange {
+        int position = 0;
+        int type = 0;
+        int length = 0;
+        int linesBefore = 0;
+        QByteArray deleted;
+    };
+
+    template <typename Edit> void editQuietly(Edit edit);
+    void holdChange(int position, int type, int length);
+    void reportHeldChange();
     void setUpAppearance();
     void setUpEditing();
     void insertSmartTab();
@@ -101,6 +121,8 @@ private:
     void fitLineNumberMargin();
 
     bool replacing_ = false;
+    int quietEdits_ = 0;
+    std::optional<HeldChange> held_;
     SourceFormat format_;
     QMenu* contextMenu_ = nullptr;
 };

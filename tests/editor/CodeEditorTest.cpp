@@ -133,6 +133,68 @@ TEST_F(CodeEditorTest, EveryEditThroughTheEditorNotifies) {
     }
 }
 
+// What a change notice tells of an insertion or deletion.
+struct ChangeNotice {
+    int position;
+    int type;
+    int length;
+    int linesAdded;
+    QByteArray text;
+
+    friend bool operator==(const ChangeNotice&, const ChangeNotice&) = default;
+};
+
+void PrintTo(const ChangeNotice& notice, std::ostream* out) {
+    *out << "{" << notice.position << ", type " << notice.type << ", " << notice.length << ", "
+         << notice.linesAdded << " lines, \"" << notice.text.toStdString() << "\"}";
+}
+
+// Edits the user makes are kept from QScintilla's accessibility notice, which counts characters
+// from the start of the text, and told once made: every insertion and deletion, with its
+// position, length, text and lines added, as Scintilla tells them.
+TEST_F(CodeEditorTest, UserEditsTellEveryChangeOnceMade) {
+    constexpr int kInsert = QsciScintillaBase::SC_MOD_INSERTTEXT;
+    constexpr int kDelete = QsciScintillaBase::SC_MOD_DELETETEXT;
+    constexpr int kUser = QsciScintillaBase::SC_PERFORMED_USER;
+    constexpr int kUndo = QsciScintillaBase::SC_PERFORMED_UNDO;
+    constexpr int kRedo = QsciScintillaBase::SC_PERFORMED_REDO;
+    constexpr int kKind = kInsert | kDelete | kUser | kUndo | kRedo;
+    setLines({u"ab"_s, u"cd"_s});
+    editor.placeCaret(1, 1);
+    std::vector<ChangeNotice> notices;
+    QObject::connect(
+        &editor, &QsciScintillaBase::SCN_MODIFIED,
+        [&](int position, int type, const char* text, int length, int linesAdded) {
+            // The text is there, as told, when the notice comes.
+            if (type & kInsert) {
+                EXPECT_EQ(editor.utf8Text().sliced(position, length), QByteArrayView(text, length));
+            }
+            if (type & (kInsert | kDelete))
+                notices.push_back({position, type & kKind, length, linesAdded, {text, length}});
+        });
+    typeText(editor, u"Ж"_s);
+    pressKey(editor, Qt::Key_Return, {}, u"\r"_s);
+    pressKey(editor, Qt::Key_Backspace);
+    pressKey(editor, Qt::Key_Delete);
+    pressKey(editor, Qt::Key_Z, Qt::ControlModifier);
+    editor.undo();
+    editor.redo();
+    editor.setSelection(0, 1, 1, 1);
+    editor.cut();
+    editor.paste();
+
+    // Backspace and Delete make one undo step, and so do the letter and Enter.
+    const std::vector<ChangeNotice> expected = {
+        {4, kInsert | kUser, 2, 0, "Ж"},     {6, kInsert | kUser, 1, 1, "\n"},
+        {6, kDelete | kUser, 1, -1, "\n"},   {6, kDelete | kUser, 1, 0, "d"},
+        {6, kInsert | kUndo, 1, 0, "d"},     {6, kInsert | kUndo, 1, 1, "\n"},
+        {6, kDelete | kUndo, 1, -1, "\n"},   {4, kDelete | kUndo, 2, 0, "Ж"},
+        {4, kInsert | kRedo, 2, 0, "Ж"},     {6, kInsert | kRedo, 1, 1, "\n"},
+        {1, kDelete | kUser, 3, -1, "b\nc"}, {1, kInsert | kUser, 3, 1, "b\nc"},
+    };
+    EXPECT_EQ(notices, expected);
+}
+
 TEST_F(CodeEditorTest, PlacesTheCaretBeyondTheEndOfALine) {
     setLines({u"abc"_s, u""_s});
     const struct {

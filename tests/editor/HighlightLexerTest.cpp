@@ -1,3 +1,5 @@
+#include "EditorInput.h"
+#include "editor/lvCodeEditor.h"
 #include "editor/lvHighlighter.h"
 #include "editor/lvQspLexer.h"
 #include "platform/base/Exception.h"
@@ -99,6 +101,35 @@ TEST(QspLexer, ColoursOnlyTheLinesTheEditorAsksFor) {
     EXPECT_EQ(editor.send(Sci::SCI_GETENDSTYLED), editor.position(10, 0));
     editor.styleToEnd();
     EXPECT_EQ(editor.lexer->restyledLines(), 100);
+}
+
+// Keys typed into the code editor, which tells the lexer of each change once the key's edits
+// are made, leave the colouring of the whole text.
+TEST(QspLexer, KeysTypedInTheCodeEditorLeaveTheColouringOfTheWholeText) {
+    editor::CodeEditor widget;
+    widget.setLexer(new editor::QspLexer(std::make_unique<TQSPHighlighter>(), &widget));
+    widget.resize(300, 200);
+    widget.show();
+    widget.replaceText(kSample);
+    widget.placeCaret(2, 0);
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    } keys[] = {
+        {Qt::Key_Apostrophe, {}, u"'"_s}, {Qt::Key_Return, {}, u"\r"_s},
+        {Qt::Key_Return, {}, u"\r"_s},    {Qt::Key_Backspace, {}, {}},
+        {Qt::Key_Less, {}, u"<"_s},       {Qt::Key_Z, Qt::ControlModifier, {}},
+        {Qt::Key_Backspace, {}, {}},      {Qt::Key_Backspace, {}, {}},
+    };
+    for (const auto& key : keys) {
+        editor_input::pressKey(widget, key.key, key.modifiers, key.text);
+        widget.SendScintilla(Sci::SCI_COLOURISE, widget.SendScintilla(Sci::SCI_GETENDSTYLED), -1);
+        std::vector<int> styles;
+        for (long pos = 0, length = widget.SendScintilla(Sci::SCI_GETLENGTH); pos < length; ++pos)
+            styles.push_back(int(widget.SendScintilla(Sci::SCI_GETSTYLEAT, pos)));
+        EXPECT_EQ(styles, expectedStyles(widget.text())) << "after " << key.text.toStdString();
+    }
 }
 
 struct Edit {

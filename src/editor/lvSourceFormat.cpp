@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QtEndian>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -149,82 +151,132 @@ QString decodeUtf16(QByteArrayView bytes, SourceEncoding encoding) {
     return text;
 }
 
+// Turns every CR LF and lone CR into LF, in place. Hops from CR to CR, so the text between them
+// moves in one piece.
+LineBreakStyle unifyBreaks(QString& text) {
+    const bool lf = text.contains(kLf);
+    qsizetype cr = text.indexOf(kCr);
+    if (cr < 0)
+        return lf ? LineBreakStyle::Lf : LineBreakStyle::CrLf;
+    char16_t* data = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype size = text.size();
+    qsizetype in = cr;
+    qsizetype out = cr;
+    while (cr >= 0) {
+        std::memmove(data + out, data + in, std::size_t(cr - in) * sizeof(char16_t));
+        out += cr - in;
+        data[out++] = kLf;
+        in = cr + (cr + 1 < size && data[cr + 1] == kLf ? 2 : 1);
+        cr = text.indexOf(kCr, in);
+    }
+    std::memmove(data + out, data + in, std::size_t(size - in) * sizeof(char16_t));
+    text.truncate(out + size - in);
+    return lf ? LineBreakStyle::CrLf : LineBreakStyle::Cr;
+}
+
+SourceText withUnifiedBreaks(QString text, SourceEncoding encoding) {
+    SourceText source{std::move(text), {encoding, LineBreakStyle::CrLf}};
+    source.format.lineBreak = unifyBreaks(source.text);
+    return source;
+}
+
+// Decodes Windows-1251 into text, which holds a unit for every byte, every CR LF and lone CR
+// becoming LF. One byte being one unit, the breaks are found in the bytes, by the fastest scan
+// there is; the text between two CRs moves in one piece.
+LineBreakStyle decodeWindows1251(QByteArrayView bytes, QString& text) {
+    char16_t* const data = reinterpret_cast<char16_t*>(text.data());
+    platform::cp1251::decodeTo(bytes, data);
+    const char* const begin = bytes.data();
+    const qsizetype size = bytes.size();
+    const auto next = [begin, size](char unit, qsizetype from) -> qsizetype {
+        if (from == size)
+            return -1;
+        const void* at = std::memchr(begin + from, unit, std::size_t(size - from));
+        return at ? static_cast<const char*>(at) - begin : -1;
+    };
+    const bool lf = next('\n', 0) >= 0;
+    qsizetype cr = next('\r', 0);
+    if (cr < 0)
+        return lf ? LineBreakStyle::Lf : LineBreakStyle::CrLf;
+    qsizetype in = cr;
+    qsizetype out = cr;
+    while (cr >= 0) {
+        std::memmove(data + out, data + in, std::size_t(cr - in) * sizeof(char16_t));
+        out += cr - in;
+        data[out++] = kLf;
+        in = cr + (cr + 1 < size && begin[cr + 1] == '\n' ? 2 : 1);
+        cr = next('\r', in);
+    }
+    std::memmove(data + out, data + in, std::size_t(size - in) * sizeof(char16_t));
+    text.truncate(out + size - in);
+    return lf ? LineBreakStyle::CrLf : LineBreakStyle::Cr;
+}
+
 // UTF-8 behind a UTF-8 mark, or without one when the bytes hold a multi-byte sequence; else the
 // whole file, mark included, as Windows-1251, which keeps every byte as it is.
-QString decodeUtf8OrWindows1251(QByteArrayView bytes, SourceEncoding& encoding) {
+SourceText decodeUtf8OrWindows1251(QByteArrayView bytes) {
     const bool marked = bytes.startsWith(kUtf8Bom);
     const QByteArrayView payload = marked ? bytes.sliced(kUtf8Bom.size()) : bytes;
     QString text(bytes.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    const Utf8Decoder::Result utf8 = Utf8Decoder::decodeTo(payload, out);
+    const Utf8Decoder::Result utf8 =
+        Utf8Decoder::decodeTo(payload, reinterpret_cast<char16_t*>(text.data()));
     if (utf8.valid && (marked || utf8.multiByte)) {
-        encoding = marked ? SourceEncoding::Utf8WithBom : SourceEncoding::Utf8;
         text.truncate(utf8.units);
-        return text;
+        return withUnifiedBreaks(std::move(text),
+                                 marked ? SourceEncoding::Utf8WithBom : SourceEncoding::Utf8);
     }
-    encoding = SourceEncoding::Windows1251;
-    platform::cp1251::decodeTo(bytes, out);
-    return text;
+    SourceText source;
+    source.format.lineBreak = decodeWindows1251(bytes, text);
+    source.text = std::move(text);
+    return source;
 }
 
-QString decode(QByteArrayView bytes, SourceEncoding& encoding) {
+SourceText decode(QByteArrayView bytes) {
     for (SourceEncoding marked : {SourceEncoding::Utf16LeWithBom, SourceEncoding::Utf16BeWithBom}) {
         const QByteArrayView mark = byteOrderMark(marked);
-        if (bytes.startsWith(mark)) {
-            encoding = marked;
-            return decodeUtf16(bytes.sliced(mark.size()), marked);
-        }
+        if (bytes.startsWith(mark))
+            return withUnifiedBreaks(decodeUtf16(bytes.sliced(mark.size()), marked), marked);
     }
-    return decodeUtf8OrWindows1251(bytes, encoding);
-}
-
-// Turns every CR LF and lone CR into LF, in place, and tells which breaks there were.
-LineBreakStyle unifyBreaks(QString& text) {
-    const qsizetype firstCr = text.indexOf(kCr);
-    if (firstCr < 0)
-        return text.contains(kLf) ? LineBreakStyle::Lf : LineBreakStyle::CrLf;
-    bool lf = QStringView(text).first(firstCr).contains(kLf);
-    char16_t* data = reinterpret_cast<char16_t*>(text.data());
-    const qsizetype size = text.size();
-    qsizetype out = firstCr;
-    for (qsizetype in = firstCr; in < size; ++in) {
-        const char16_t unit = data[in];
-        if (unit == kCr) {
-            if (in + 1 < size && data[in + 1] == kLf) {
-                lf = true;
-                ++in;
-            }
-            data[out++] = kLf;
-            continue;
-        }
-        lf = lf || unit == kLf;
-        data[out++] = unit;
-    }
-    text.truncate(out);
-    return lf ? LineBreakStyle::CrLf : LineBreakStyle::Cr;
+    return decodeUtf8OrWindows1251(bytes);
 }
 
 // ---- Encoding -------------------------------------------------------------------------------
 
-QStringView breakText(LineBreakStyle style) {
+QLatin1StringView breakText(LineBreakStyle style) {
     switch (style) {
     case LineBreakStyle::Lf:
-        return u"\n";
+        return "\n"_L1;
     case LineBreakStyle::Cr:
-        return u"\r";
+        return "\r"_L1;
     case LineBreakStyle::CrLf:
         break;
     }
-    return u"\r\n";
+    return "\r\n"_L1;
+}
+
+// How many units are CR or LF: plain loops the compiler turns into vector code, counting in
+// 16-bit lanes over blocks too short for them to overflow.
+qsizetype breakUnits(QStringView text) {
+    constexpr qsizetype kBlock = 0x4000;
+    const char16_t* const units = text.utf16();
+    qsizetype count = 0;
+    for (qsizetype start = 0; start < text.size(); start += kBlock) {
+        const qsizetype end = std::min(start + kBlock, text.size());
+        std::uint16_t inBlock = 0;
+        for (qsizetype i = start; i < end; ++i)
+            inBlock += static_cast<std::uint16_t>((units[i] == kCr) | (units[i] == kLf));
+        count += inBlock;
+    }
+    return count;
 }
 
 // The text with every break in the style; the text itself when it already is.
 QString withBreaks(QStringView text, LineBreakStyle style) {
     if (style == LineBreakStyle::Lf && !text.contains(kCr))
         return text.toString();
-    const QStringView lineBreak = breakText(style);
+    const QLatin1StringView lineBreak = breakText(style);
     QString result;
-    result.reserve(text.size() + text.count(kLf) * (lineBreak.size() - 1) + 1);
+    result.reserve(text.size() + breakUnits(text) * (lineBreak.size() - 1) + 1);
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != kCr && text[i] != kLf)
@@ -237,6 +289,35 @@ QString withBreaks(QStringView text, LineBreakStyle style) {
     }
     result += text.sliced(lineStart);
     return result;
+}
+
+// Rewrites the bytes [in, end) with every break (CR LF, lone CR, lone LF) in the style, moving
+// them down to out, which lies below in by at least the room the longer breaks take; returns the
+// end of what it wrote. Breaks are found by the fastest scan there is, and the bytes between two
+// breaks move in one piece.
+char* rebreak(char* out, const char* in, const char* const end, QLatin1StringView lineBreak) {
+    const auto next = [end](const char* from, char unit) {
+        if (from == end)
+            return end;
+        const void* at = std::memchr(from, unit, std::size_t(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    };
+    const char* cr = next(in, '\r');
+    const char* lf = next(in, '\n');
+    for (;;) {
+        const char* at = std::min(cr, lf);
+        std::memmove(out, in, std::size_t(at - in));
+        out += at - in;
+        if (at == end)
+            return out;
+        out = std::copy(lineBreak.begin(), lineBreak.end(), out);
+        const bool crLf = at == cr && lf == at + 1 && lf != end;
+        in = at + (crLf ? 2 : 1);
+        if (cr < in)
+            cr = next(in, '\r');
+        if (lf < in)
+            lf = next(in, '\n');
+    }
 }
 
 // 1-based line of a position, breaks counted as the parser counts them.
@@ -280,27 +361,31 @@ QByteArray encodeUtf16(QStringView text, SourceEncoding encoding) {
     return bytes;
 }
 
-QByteArray encodeWindows1251(QStringView text) {
+// Every character is one byte, and so is every break unit: the text is encoded whole, behind
+// room for the longer breaks, and its breaks rewritten in place; no copy of the text with its
+// breaks in the style is made first.
+QByteArray encodeWindows1251(QStringView text, LineBreakStyle style) {
+    const QLatin1StringView lineBreak = breakText(style);
+    const qsizetype room = lineBreak.size() > 1 ? breakUnits(text) : 0;
+    QByteArray bytes(room + text.size(), Qt::Uninitialized);
     try {
-        return platform::cp1251::encode(text);
+        platform::cp1251::encodeTo(text, bytes.data() + room);
     } catch (const platform::EEncodingError& error) {
         throw ESourceEncodingError(lineOf(text, error.position()), error.character(),
                                    SourceEncoding::Windows1251);
     }
+    if (style != LineBreakStyle::Lf || text.contains(kCr))
+        bytes.truncate(
+            rebreak(bytes.data(), bytes.data() + room, bytes.data() + bytes.size(), lineBreak) -
+            bytes.data());
+    return bytes;
 }
 
-QByteArray encode(QStringView text, SourceEncoding encoding) {
-    switch (encoding) {
-    case SourceEncoding::Windows1251:
-        return encodeWindows1251(text);
-    case SourceEncoding::Utf8:
-    case SourceEncoding::Utf8WithBom:
-        return encodeUtf8(text, encoding);
-    case SourceEncoding::Utf16LeWithBom:
-    case SourceEncoding::Utf16BeWithBom:
-        break;
-    }
-    return encodeUtf16(text, encoding);
+// UTF-8 or UTF-16, breaks already in the file's style.
+QByteArray encodeUnicode(QStringView text, SourceEncoding encoding) {
+    if (encoding == SourceEncoding::Utf16LeWithBom || encoding == SourceEncoding::Utf16BeWithBom)
+        return encodeUtf16(text, encoding);
+    return encodeUtf8(text, encoding);
 }
 
 // ---- Files ----------------------------------------------------------------------------------
@@ -381,15 +466,14 @@ ESourceEncodingError::ESourceEncodingError(int line, char32_t character, SourceE
       line_(line), character_(character) {}
 
 SourceText parseSource(QByteArrayView bytes) {
-    SourceText source;
-    source.text = decode(bytes, source.format.encoding);
-    source.format.lineBreak = unifyBreaks(source.text);
-    return source;
+    return decode(bytes);
 }
 
 QByteArray serializeSource(QStringView text, SourceFormat format) {
+    if (format.encoding == SourceEncoding::Windows1251)
+        return encodeWindows1251(text, format.lineBreak);
     const QString broken = withBreaks(text, format.lineBreak);
-    return byteOrderMark(format.encoding).toByteArray() + encode(broken, format.encoding);
+    return byteOrderMark(format.encoding).toByteArray() + encodeUnicode(broken, format.encoding);
 }
 
 QString newDocumentText() {

@@ -151,11 +151,13 @@ QString decodeUtf16(QByteArrayView bytes, SourceEncoding encoding) {
     return text;
 }
 
-// Turns every CR LF and lone CR into LF, in place. Hops from CR to CR, so the text between them
-// moves in one piece.
-LineBreakStyle unifyBreaks(QString& text) {
-    const bool lf = text.contains(kLf);
-    qsizetype cr = text.indexOf(kCr);
+// Turns every CR LF and lone CR of text into LF, in place. Hops from CR to CR, so the text
+// between them moves in one piece. next(unit, from) finds the next CR or LF from a position on
+// (or gives -1); it only looks ahead of what has been moved, so it may search the text itself or
+// anything that holds the same breaks at the same positions.
+template <typename Next> LineBreakStyle unifyBreaksIn(QString& text, Next next) {
+    const bool lf = next(kLf, 0) >= 0;
+    qsizetype cr = next(kCr, 0);
     if (cr < 0)
         return lf ? LineBreakStyle::Lf : LineBreakStyle::CrLf;
     char16_t* data = reinterpret_cast<char16_t*>(text.data());
@@ -167,7 +169,7 @@ LineBreakStyle unifyBreaks(QString& text) {
         out += cr - in;
         data[out++] = kLf;
         in = cr + (cr + 1 < size && data[cr + 1] == kLf ? 2 : 1);
-        cr = text.indexOf(kCr, in);
+        cr = next(kCr, in);
     }
     std::memmove(data + out, data + in, std::size_t(size - in) * sizeof(char16_t));
     text.truncate(out + size - in);
@@ -176,40 +178,26 @@ LineBreakStyle unifyBreaks(QString& text) {
 
 SourceText withUnifiedBreaks(QString text, SourceEncoding encoding) {
     SourceText source{std::move(text), {encoding, LineBreakStyle::CrLf}};
-    source.format.lineBreak = unifyBreaks(source.text);
+    const QString& unified = source.text;
+    source.format.lineBreak = unifyBreaksIn(source.text, [&unified](char16_t unit, qsizetype from) {
+        return unified.indexOf(unit, from);
+    });
     return source;
 }
 
 // Decodes Windows-1251 into text, which holds a unit for every byte, every CR LF and lone CR
 // becoming LF. One byte being one unit, the breaks are found in the bytes, by the fastest scan
-// there is; the text between two CRs moves in one piece.
+// there is.
 LineBreakStyle decodeWindows1251(QByteArrayView bytes, QString& text) {
-    char16_t* const data = reinterpret_cast<char16_t*>(text.data());
-    platform::cp1251::decodeTo(bytes, data);
+    platform::cp1251::decodeTo(bytes, reinterpret_cast<char16_t*>(text.data()));
     const char* const begin = bytes.data();
     const qsizetype size = bytes.size();
-    const auto next = [begin, size](char unit, qsizetype from) -> qsizetype {
+    return unifyBreaksIn(text, [begin, size](char16_t unit, qsizetype from) -> qsizetype {
         if (from == size)
             return -1;
-        const void* at = std::memchr(begin + from, unit, std::size_t(size - from));
+        const void* at = std::memchr(begin + from, char(unit), std::size_t(size - from));
         return at ? static_cast<const char*>(at) - begin : -1;
-    };
-    const bool lf = next('\n', 0) >= 0;
-    qsizetype cr = next('\r', 0);
-    if (cr < 0)
-        return lf ? LineBreakStyle::Lf : LineBreakStyle::CrLf;
-    qsizetype in = cr;
-    qsizetype out = cr;
-    while (cr >= 0) {
-        std::memmove(data + out, data + in, std::size_t(cr - in) * sizeof(char16_t));
-        out += cr - in;
-        data[out++] = kLf;
-        in = cr + (cr + 1 < size && begin[cr + 1] == '\n' ? 2 : 1);
-        cr = next('\r', in);
-    }
-    std::memmove(data + out, data + in, std::size_t(size - in) * sizeof(char16_t));
-    text.truncate(out + size - in);
-    return lf ? LineBreakStyle::CrLf : LineBreakStyle::Cr;
+    });
 }
 
 // UTF-8 behind a UTF-8 mark, or without one when the bytes hold a multi-byte sequence; else the

@@ -3,6 +3,7 @@
 #include "support/TestNames.h"
 
 #include <QLineEdit>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -36,11 +37,24 @@ TEST_P(MaskedTextTest, GivesBackTheTextAnEditWithTheMaskGave) {
 INSTANTIATE_TEST_SUITE_P(Masks, MaskedTextTest,
                          ::testing::Values(MaskCase{u"literal after an optional any"_s, u"x=9"_s},
                                            MaskCase{u"optional anys around a dash"_s, u"xx-x;_"_s},
-                                           MaskCase{u"phone"_s, u"+9 (999) 999-99-99;_"_s},
+                                           MaskCase{u"literal after an optional digit"_s,
+                                                    u"98-9"_s},
+                                           MaskCase{u"phone"_s, u"+9 (999) 998-99-99;_"_s},
                                            MaskCase{u"letters"_s, u"AAA-aaa"_s},
                                            MaskCase{u"escaped mask character"_s, u"x\\x9>x"_s},
                                            MaskCase{u"no mask"_s, QString()}),
                          testsupport::caseNameBy(&MaskCase::name));
+
+TEST(MaskedText, TellsOfTheTextItEndsWithOnce) {
+    QLineEdit edit;
+    edit.setInputMask(u"98-9"_s);
+    QStringList told;
+    QObject::connect(&edit, &QLineEdit::textChanged, [&](const QString& text) { told += text; });
+    platform::setMaskedText(edit, u"18-"_s);
+    platform::setMaskedText(edit, u"8-"_s);
+    platform::setMaskedText(edit, u"8-"_s);
+    EXPECT_EQ(told, QStringList({u"18-"_s, u"8-"_s}));
+}
 
 TEST(MaskedText, AnImpossibleTextIsSetAsTheEditSetsIt) {
     QLineEdit edit;

@@ -1,6 +1,8 @@
 #include "platform/widgets/MaskedText.h"
 
+#include <QSignalBlocker>
 #include <QStringView>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -66,15 +68,22 @@ bool accepts(QChar maskCharacter, QChar character, QChar blank) {
     }
 }
 
-// The text to hand to setText so that the positions left blank stay blank: every stored
-// character in a position of its own, filling positions from the left where the rest still
-// fits, as the edit itself fills them. Empty when no placement gives the stored text.
-QString placedText(const ParsedMask& mask, const QString& stored) {
+// A character in the position of the mask it fills.
+struct FilledPosition {
+    qsizetype position;
+    QChar character;
+};
+
+// Where the stored characters go so that the positions left blank stay blank: every character
+// in a position of its own, filling positions from the left where the rest still fits, as the
+// edit itself fills them. Nothing when no placement gives the stored text.
+std::optional<std::vector<FilledPosition>> placement(const ParsedMask& mask,
+                                                     const QString& stored) {
     const auto& positions = mask.positions;
     const std::size_t count = positions.size();
     const std::size_t length = std::size_t(stored.size());
     if (length > count)
-        return {};
+        return std::nullopt;
     // fits[i * (length + 1) + j]: positions from i on can give the stored text from j on.
     std::vector<bool> fits((count + 1) * (length + 1), false);
     const auto at = [&](std::size_t i, std::size_t j) { return i * (length + 1) + j; };
@@ -91,29 +100,49 @@ QString placedText(const ParsedMask& mask, const QString& stored) {
             fits[at(i, j)] = fills(i, j) || (!positions[i].literal && fits[at(i + 1, j)]);
     }
     if (!fits[at(0, 0)])
-        return {};
-    QString placed;
+        return std::nullopt;
+    std::vector<FilledPosition> filled;
     for (std::size_t i = 0, j = 0; i < count; ++i) {
-        if (fills(i, j))
-            placed += stored[qsizetype(j++)];
-        else
-            placed += mask.blank;
+        if (!fills(i, j))
+            continue;
+        if (!positions[i].literal)
+            filled.push_back({qsizetype(i), stored[qsizetype(j)]});
+        ++j;
     }
-    return placed;
+    return filled;
+}
+
+// Sets the text QLineEdit::setText would set, or, where that differs from the stored text, each
+// character into its own position of an emptied edit: setText puts a character that a blank
+// position takes into that position, even when it is meant for a literal after it.
+void place(QLineEdit& edit, const QString& text) {
+    edit.setText(text);
+    if (edit.inputMask().isEmpty() || edit.text() == text)
+        return;
+    const auto filled = placement(parseMask(edit.inputMask()), text);
+    if (!filled)
+        return;
+    edit.clear();
+    for (const auto& [position, character] : *filled) {
+        edit.setCursorPosition(int(position));
+        edit.insert(QString(character));
+    }
+    if (edit.text() != text)
+        edit.setText(text);
+    edit.end(false);
 }
 
 } // namespace
 
 void setMaskedText(QLineEdit& edit, const QString& text) {
-    edit.setText(text);
-    if (edit.inputMask().isEmpty() || edit.text() == text)
-        return;
-    const QString placed = placedText(parseMask(edit.inputMask()), text);
-    if (placed.isEmpty())
-        return;
-    edit.setText(placed);
-    if (edit.text() != text)
-        edit.setText(text);
+    const QString before = edit.text();
+    {
+        // Whoever watches the edit hears of the text it ends with, not of the steps to it.
+        const QSignalBlocker quiet(edit);
+        place(edit, text);
+    }
+    if (edit.text() != before)
+        Q_EMIT edit.textChanged(edit.text());
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "xi/XIStorage.h"
 
 #include <cmath>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -33,11 +34,30 @@ std::vector<const TxiMemStorageItem*> writtenItems(const TxiMemoryStorage& stora
     return items;
 }
 
+QString valueText(const xi::StorageValue& value) {
+    return std::visit(
+        [](const auto& held) -> QString {
+            using Held = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<Held, QString>)
+                return u'"' + fuzz::visible(held) + u'"';
+            else if constexpr (std::is_same_v<Held, bool>)
+                return held ? u"true"_s : u"false"_s;
+            else if constexpr (std::is_same_v<Held, xi::DateTimeValue>)
+                return u"days "_s + QString::number(held.days, 'g', 17);
+            else if constexpr (std::is_arithmetic_v<Held>)
+                return QString::number(held, 'g', 17);
+            else
+                return u"none"_s;
+        },
+        value);
+}
+
+// Each value as name=value, so that a failure shows which one changed.
 QString describe(const std::vector<const TxiMemStorageItem*>& items) {
-    QStringList keys;
+    QStringList values;
     for (const TxiMemStorageItem* item : items)
-        keys += item->Key + u'#' + QString::number(item->Value.index());
-    return keys.join(u", ");
+        values += item->Key + u'=' + valueText(item->Value);
+    return values.join(u", ");
 }
 
 void checkSameValues(const TxiMemoryStorage& first, const TxiMemoryStorage& second) {

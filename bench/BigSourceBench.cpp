@@ -22,6 +22,7 @@
 #include <ctime>
 #include <malloc.h>
 #include <map>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +103,45 @@ QByteArray longLineSourceOfSize(qsizetype size) {
     return source;
 }
 
+// About `size` bytes of locations whose strings and comments are prose: made-up words of a
+// vocabulary of 20,000, drawn as often as words of a language are (the n-th most common one
+// in proportion to 1/n), so that words recur through the text but not line after line.
+QByteArray proseSourceOfSize(qsizetype size) {
+    const QStringList syllables =
+        u"ба ве ги до жу за ки ло му не ро пу са ти фу ха це чи ша ю я ст пр кр вл ол ан ер ин ов"_s
+            .split(u' ');
+    std::mt19937 random(1);
+    const auto pick = [&random](qsizetype count) {
+        return std::uniform_int_distribution<qsizetype>(0, count - 1)(random);
+    };
+    QStringList vocabulary;
+    std::vector<double> frequencies;
+    for (int rank = 1; rank <= 20000; ++rank) {
+        QString word;
+        for (qsizetype count = pick(4) + 1; count > 0; --count)
+            word += syllables[pick(syllables.size())];
+        vocabulary.append(word);
+        frequencies.push_back(1.0 / rank);
+    }
+    std::discrete_distribution<int> wordRank(frequencies.cbegin(), frequencies.cend());
+    const auto words = [&](int count) {
+        QStringList chosen;
+        for (int i = 0; i < count; ++i)
+            chosen.append(vocabulary[wordRank(random)]);
+        return chosen.join(u' ');
+    };
+    QByteArray source;
+    source.reserve(size + 4096);
+    for (int index = 0; source.size() < size; ++index) {
+        source += platform::cp1251::encode(
+            u"#Место_%1\r\n*pl '%2.'\r\n! %3\r\nif obj '%4': p '%5' end\r\n"
+            u"act '%6': goto 'Место_%7'\r\n-\r\n\r\n"_s.arg(index)
+                .arg(words(12), words(9), words(2), words(8), words(3))
+                .arg(index + 1));
+    }
+    return source;
+}
+
 // The file for a kind of source and a size, written once per run.
 QString sourceFile(const QString& kind, qsizetype megabytes) {
     static QTemporaryDir folder;
@@ -110,7 +150,9 @@ QString sourceFile(const QString& kind, qsizetype megabytes) {
     if (const auto found = written.find(name); found != written.end())
         return found->second;
     const qsizetype size = megabytes * kMegabyte;
-    const QByteArray bytes = kind == u"long"_s ? longLineSourceOfSize(size) : sourceOfSize(size);
+    const QByteArray bytes = kind == u"long"_s    ? longLineSourceOfSize(size)
+                             : kind == u"prose"_s ? proseSourceOfSize(size)
+                                                  : sourceOfSize(size);
     QFile file(folder.filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write a benchmark source");
@@ -259,6 +301,13 @@ void BM_OpenAndSettle(benchmark::State& state) {
     compareOpenAndSettle(state, path);
 }
 BENCHMARK(BM_OpenAndSettle)->Arg(10)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same for 10 MB whose words recur as in a language rather than from one location to the
+// next, so that the editor's cache of measured words has to hold a vocabulary.
+void BM_ProseOpenAndSettle(benchmark::State& state) {
+    compareOpenAndSettle(state, sourceFile(u"prose"_s, 10));
+}
+BENCHMARK(BM_ProseOpenAndSettle)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The longest the GUI thread goes without turning the event loop while a 10 MB source opens,
 // styles and wraps.

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int tabSize = 2;
 constexpr int rightMarginColumn = 160;
+constexpr long kMeasuredPieces = 65536;
 const QColor navy(0x00, 0x00, 0x80);
 const QColor silver(0xC0, 0xC0, 0xC0);
 
@@ -167,6 +168,11 @@ void CodeEditor::setUpAppearance() {
     // QScintilla shows annotations by default, and with wrapping on Scintilla then lays out
     // every inserted line at once to size them: seconds for a large file. We have none.
     setAnnotationDisplay(AnnotationHidden);
+    // Measuring text is most of what wrapping a big source costs, and the lexer hands long
+    // strings and comments over word by word so that each word is measured once: Scintilla's
+    // cache of measured pieces (1,024 by default) must hold a game's vocabulary for that to
+    // work. A piece takes about a hundred bytes, so the cache never holds more than some 6 MB.
+    SendScintilla(SCI_SETPOSITIONCACHE, kMeasuredPieces);
 }
 
 void CodeEditor::setUpEditing() {

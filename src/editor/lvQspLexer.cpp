@@ -25,6 +25,12 @@ constexpr int kRangeMask = (1 << kRangeBits) - 1;
 // Enough lines per styling call that the calls cost nothing, little enough memory.
 constexpr qsizetype kStyleBatchBytes = 256 * 1024;
 
+// Each style the rules use has a twin that looks the same, numbered after the editor's own
+// styles.
+constexpr int kTwinStyleOffset = QsciScintillaBase::STYLE_LASTPREDEFINED + 1;
+// Scintilla keeps the measured widths only of pieces of text shorter than this.
+constexpr int kCachedPieceBytes = 30;
+
 int encodeRecord(SynState start, SynState end) {
     return kValidLine | (start.range << kRangeBits) | end.range;
 }
@@ -51,6 +57,47 @@ void fillTokenStyles(char* styles, const QString& text, int byteCount,
         const int clamped = std::min(length, byteCount - styled);
         std::fill_n(styles + styled, clamped, char(token.attribute));
         styled += clamped;
+    }
+}
+
+bool isSpaceOrTab(char byte) {
+    return byte == ' ' || byte == '\t';
+}
+
+// The place after the next spaces and tabs from i on, where a word starts, or end.
+int nextWordStart(const char* bytes, int i, int end) {
+    while (i < end && !isSpaceOrTab(bytes[i]))
+        ++i;
+    while (i < end && isSpaceOrTab(bytes[i]))
+        ++i;
+    return i;
+}
+
+// Scintilla measures a line one run of a style at a time, and for a big source measuring is
+// most of what wrapping in the background costs: Qt lays out each run as a paragraph of its own.
+// It keeps the widths of short runs only, so the words of long strings and comments, which recur
+// all through a source, were measured again on every line. A long run therefore changes to the
+// twin style at every other word: each word is measured alone, once while it stays in
+// Scintilla's cache. The changes come only where a word follows a space, where word wrap may
+// break the line anyway, so the rows are the same, and in a font without kerning across a space,
+// so is every character's place.
+void splitLongRuns(char* styles, const char* bytes, int length) {
+    for (int runStart = 0; runStart < length;) {
+        const char style = styles[runStart];
+        int runEnd = runStart + 1;
+        while (runEnd < length && styles[runEnd] == style)
+            ++runEnd;
+        if (runEnd - runStart >= kCachedPieceBytes) {
+            bool twin = false;
+            for (int word = nextWordStart(bytes, runStart, runEnd); word < runEnd;) {
+                const int nextWord = nextWordStart(bytes, word, runEnd);
+                twin = !twin;
+                if (twin)
+                    std::fill(styles + word, styles + nextWord, char(style + kTwinStyleOffset));
+                word = nextWord;
+            }
+        }
+        runStart = runEnd;
     }
 }
 
@@ -84,9 +131,15 @@ const char* QspLexer::language() const {
     return "QSP";
 }
 
+int QspLexer::attributeOfStyle(int style) {
+    return style >= kTwinStyleOffset ? style - kTwinStyleOffset : style;
+}
+
 const syntax::SynAttributes* QspLexer::attributesOf(int style) const {
     const auto& attributes = rules_->attributes();
-    return style >= 0 && std::size_t(style) < attributes.size() ? attributes[style] : nullptr;
+    const int attribute = attributeOfStyle(style);
+    return attribute >= 0 && std::size_t(attribute) < attributes.size() ? attributes[attribute]
+                                                                        : nullptr;
 }
 
 QString QspLexer::description(int style) const {
@@ -243,6 +296,7 @@ SynState QspLexer::styleLine(int line, SynState start) {
     const qsizetype lineStyles = pendingStyles_.size();
     pendingStyles_.append(lineEnd(line) - lineStart, char(rules_->textAttribute(end)));
     fillTokenStyles(pendingStyles_.data() + lineStyles, text, textLength, tokens_);
+    splitLongRuns(pendingStyles_.data() + lineStyles, bytes, textLength);
 
     records_[std::size_t(line)] = encodeRecord(start, end);
     ++restyledLines_;

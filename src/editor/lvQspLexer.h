@@ -23,7 +23,8 @@ namespace editor {
 // the editor background. It colours only the lines the editor asks for and skips every
 // line whose text is unchanged and that starts in the same range as when it was last
 // coloured, so an edit restyles only the lines whose start state it changed. The styles
-// of consecutive lines reach the editor in one call.
+// of consecutive lines reach the editor in one call, long runs of one attribute in two
+// styles, word by word, so that the editor measures their words once for the whole text.
 class QspLexer : public QsciLexerCustom {
     Q_OBJECT
 
@@ -42,6 +43,10 @@ public:
 
     void setEditor(QsciScintilla* editor) override;
     void styleText(int start, int end) override;
+
+    // The rules' attribute that an editor style shows: a long run of one attribute is told to
+    // the editor in two styles that look the same (see splitLongRuns).
+    static int attributeOfStyle(int style);
 
     // How many lines have been coloured since the lexer was created; lines skipped
     // because their colouring was still valid are not counted.

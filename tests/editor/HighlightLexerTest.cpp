@@ -6,7 +6,9 @@
 #include "support/TestNames.h"
 
 #include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using syntax::SynState;
@@ -15,6 +17,12 @@ using syntax::SynToken;
 namespace {
 
 using Sci = QsciScintillaBase;
+
+// The rules' attribute the editor shows at a position.
+int attributeAt(const QsciScintilla& widget, long position) {
+    return editor::QspLexer::attributeOfStyle(
+        int(widget.SendScintilla(Sci::SCI_GETSTYLEAT, position)));
+}
 
 // An editor coloured by the QSP rules, as the main window sets it up.
 class ColouredEditor {
@@ -38,7 +46,7 @@ public:
     std::vector<int> styles() const {
         std::vector<int> styles;
         for (long pos = 0, length = send(Sci::SCI_GETLENGTH); pos < length; ++pos)
-            styles.push_back(int(send(Sci::SCI_GETSTYLEAT, pos)));
+            styles.push_back(attributeAt(widget, pos));
         return styles;
     }
     void insert(int line, int index, const QString& text) {
@@ -127,7 +135,7 @@ TEST(QspLexer, KeysTypedInTheCodeEditorLeaveTheColouringOfTheWholeText) {
         widget.SendScintilla(Sci::SCI_COLOURISE, widget.SendScintilla(Sci::SCI_GETENDSTYLED), -1);
         std::vector<int> styles;
         for (long pos = 0, length = widget.SendScintilla(Sci::SCI_GETLENGTH); pos < length; ++pos)
-            styles.push_back(int(widget.SendScintilla(Sci::SCI_GETSTYLEAT, pos)));
+            styles.push_back(attributeAt(widget, pos));
         EXPECT_EQ(styles, expectedStyles(widget.text())) << "after " << key.text.toStdString();
     }
 }
@@ -376,8 +384,53 @@ TEST(QspLexer, ColoursAnEditorThatAlreadyHoldsText) {
     widget.SendScintilla(Sci::SCI_COLOURISE, 0, -1L);
     std::vector<int> styles;
     for (int pos = 0; pos < widget.length(); ++pos)
-        styles.push_back(int(widget.SendScintilla(Sci::SCI_GETSTYLEAT, pos)));
+        styles.push_back(attributeAt(widget, pos));
     EXPECT_EQ(styles, expectedStyles(kSample));
+}
+
+// Long strings and comments reach the editor in two styles, word by word, so that it measures
+// each word once; it shows them as one run of their style: the same rows, the same pixels.
+TEST(QspLexer, ShowsLongRunsAsOneStyleWould) {
+    const QString text =
+        u"*pl 'Вы стоите на поляне, <<$name>> смотрит на вас, а ветер качает травы.'\n"
+        u"! комментарий,  где\tдва  пробела и табуляция, 'кавычки' ничего не открывают\n"
+        u"act 'Идти на север по длинной дороге': x = rand(1, 6) & goto 'Лес'"_s;
+    const auto shown = [&text](bool asOneStyle) {
+        editor::CodeEditor widget;
+        widget.setLexer(new editor::QspLexer(std::make_unique<TQSPHighlighter>(), &widget));
+        widget.resize(300, 300);
+        widget.show();
+        widget.replaceText(text);
+        widget.SendScintilla(Sci::SCI_COLOURISE, 0, -1L);
+        QByteArray styles;
+        for (long pos = 0; pos < widget.length(); ++pos)
+            styles += char(asOneStyle ? attributeAt(widget, pos)
+                                      : widget.SendScintilla(Sci::SCI_GETSTYLEAT, pos));
+        widget.SendScintilla(Sci::SCI_STARTSTYLING, 0L);
+        widget.SendScintilla(Sci::SCI_SETSTYLINGEX, uintptr_t(styles.size()), styles.constData());
+        const QImage pixels = widget.grab().toImage();
+        std::vector<int> rows;
+        for (int line = 0; line <= widget.lines(); ++line)
+            rows.push_back(widget.displayRowOfLine(line));
+        return std::tuple(styles, rows, pixels);
+    };
+    const auto [twinStyles, twinRows, twinPixels] = shown(false);
+    const auto [oneStyle, oneRows, onePixels] = shown(true);
+    ASSERT_NE(twinStyles, oneStyle);
+    // The styles change only where word wrap may break a line anyway: where a word follows a
+    // space or a tab.
+    const QByteArray bytes = text.toUtf8();
+    const auto isSpaceOrTab = [](char byte) { return byte == ' ' || byte == '\t'; };
+    for (qsizetype pos = 1; pos < bytes.size(); ++pos) {
+        const bool onlyTheTwinChanges =
+            twinStyles[pos] != twinStyles[pos - 1] && oneStyle[pos] == oneStyle[pos - 1];
+        EXPECT_TRUE(!onlyTheTwinChanges ||
+                    (isSpaceOrTab(bytes[pos - 1]) && !isSpaceOrTab(bytes[pos])))
+            << pos;
+    }
+    ASSERT_GT(oneRows.back(), 6);
+    EXPECT_EQ(twinRows, oneRows);
+    EXPECT_TRUE(twinPixels == onePixels);
 }
 
 TEST(QspLexer, RefusesUnpreparedRules) {

@@ -70,7 +70,8 @@ std::unique_ptr<TMainForm> windowWithDocument() {
 
 // Baseline of the location list: look at every line of the same text for "#" and nothing else.
 void BM_PlainScanForHash(benchmark::State& state) {
-    const QStringList lines = editor::readSourceFile(documentPath()).text.split(u'\n');
+    const QStringList lines =
+        QString::fromUtf8(editor::readSourceFile(documentPath()).utf8).split(u'\n');
     for (auto _ : state) {
         int withHash = 0;
         for (const QString& line : lines)
@@ -103,7 +104,7 @@ BENCHMARK(BM_RefreshFilteredLocations)->Unit(benchmark::kMillisecond);
 void BM_RawSetText(benchmark::State& state) {
     const std::unique_ptr<TMainForm> window = windowWithDocument();
     auto* editor = window->findChild<editor::CodeEditor*>(u"edCode"_s);
-    const QString text = editor::readSourceFile(documentPath()).text;
+    const QString text = QString::fromUtf8(editor::readSourceFile(documentPath()).utf8);
     for (auto _ : state)
         editor->QsciScintilla::setText(text);
 }

@@ -95,7 +95,7 @@ void BM_SerializeSource(benchmark::State& state) {
     const QByteArray& source = generatedSource();
     const editor::SourceText text = editor::parseSource(source);
     for (auto _ : state) {
-        QByteArray bytes = editor::serializeSource(text.text, text.format);
+        QByteArray bytes = editor::serializeSource(text.utf8, text.format);
         benchmark::DoNotOptimize(bytes.data());
     }
     reportBytes(state, source.size());

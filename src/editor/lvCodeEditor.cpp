@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolTip>
@@ -186,16 +187,70 @@ void CodeEditor::setUpEditing() {
     SendScintilla(SCI_SETENDATLASTLINE, true);
 }
 
-void CodeEditor::replaceText(QStringView text) {
-    const QByteArray utf8 = text.toUtf8();
+void CodeEditor::loadText(const std::function<void(SourceTextSink&)>& read) {
     const QScopedValueRollback notAnEdit(replacing_, true);
     SendScintilla(SCI_SETUNDOCOLLECTION, false);
-    // Clearing puts caret and view at the top; appending keeps them there. Both take an
-    // explicit length, so a NUL character in a file survives.
-    SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_SETUNDOCOLLECTION, true);
+    const auto collectUndo = qScopeGuard([this] {
+        SendScintilla(SCI_EMPTYUNDOBUFFER);
+        SendScintilla(SCI_SETUNDOCOLLECTION, true);
+    });
+    LoadingSink sink(*this);
+    try {
+        read(sink);
+    } catch (...) {
+        if (sink.started())
+            sink.finish(true);
+        throw;
+    }
+    sink.finish(false);
+}
+
+void CodeEditor::replaceText(QStringView text) {
+    const QByteArray utf8 = text.toUtf8();
+    loadText([&utf8](SourceTextSink& sink) {
+        sink.reserve(utf8.size());
+        sink.append(utf8);
+    });
+}
+
+// Clearing puts caret and view at the top; appending keeps them there. Both take an explicit
+// length, so a NUL character in a file survives. The insertions are hidden from Scintilla's notices
+// while they come, since QScintilla would count the whole text so far for each (see editQuietly),
+// and told as one.
+CodeEditor::LoadingSink::LoadingSink(CodeEditor& editor) : editor_(editor) {}
+
+void CodeEditor::LoadingSink::reserve(qsizetype size) {
+    start();
+    // The room is taken at once, so that the text is not copied each time it outgrows its buffer.
+    editor_.SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(size + 1));
+}
+
+void CodeEditor::LoadingSink::append(QByteArrayView utf8) {
+    start();
+    editor_.SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.data());
+}
+
+void CodeEditor::LoadingSink::start() {
+    if (mask_)
+        return;
+    editor_.SendScintilla(SCI_CLEARALL);
+    mask_ = editor_.SendScintilla(SCI_GETMODEVENTMASK);
+    editor_.SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+}
+
+void CodeEditor::LoadingSink::finish(bool failed) {
+    if (!mask_)
+        return;
+    if (failed)
+        editor_.SendScintilla(SCI_CLEARALL);
+    editor_.SendScintilla(SCI_SETMODEVENTMASK, *std::exchange(mask_, std::nullopt));
+    const long length = editor_.SendScintilla(SCI_GETLENGTH);
+    if (length == 0)
+        return;
+    const auto* text =
+        reinterpret_cast<const char*>(editor_.SendScintilla(SCI_GETRANGEPOINTER, 0, length));
+    Q_EMIT editor_.SCN_MODIFIED(0, SC_MOD_INSERTTEXT | SC_PERFORMED_USER, text, int(length),
+                                editor_.lines() - 1, 0, 0, 0, 0, 0);
 }
 
 QString CodeEditor::documentText() const {

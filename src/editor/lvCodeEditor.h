@@ -13,6 +13,7 @@
 #include <QByteArrayView>
 #include <QKeySequence>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -39,7 +40,12 @@ class CodeEditor : public QsciScintilla {
 public:
     explicit CodeEditor(QWidget* parent = nullptr);
 
-    // Replaces the whole text without an undo history; caret and view go to the top.
+    // Replaces the whole text with the pieces read() gives the sink, without an undo history;
+    // caret and view go to the top. The editor takes each piece as it comes, and tells of the new
+    // text once, when it is all in. When read() throws, the editor keeps its text if it was given
+    // none, and is left empty otherwise.
+    void loadText(const std::function<void(SourceTextSink&)>& read);
+    // The same with a whole text.
     void replaceText(QStringView text);
     // The whole text, NUL characters included.
     QString documentText() const;
@@ -99,6 +105,26 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Takes a text read into the editor a piece at a time.
+    class LoadingSink : public SourceTextSink {
+    public:
+        explicit LoadingSink(CodeEditor& editor);
+        void reserve(qsizetype size) override;
+        void append(QByteArrayView utf8) override;
+        bool started() const { return mask_.has_value(); }
+        // Tells of the text taken, or drops it when the reading failed.
+        void finish(bool failed);
+
+    private:
+        // Clears the editor at the first piece, so that a read that fails before it leaves the
+        // text as it was.
+        void start();
+
+        CodeEditor& editor_;
+        // The change notices the editor gave before the first piece.
+        std::optional<long> mask_;
+    };
+
     // An insertion or deletion the editor announced before making it, reported once made.
     struct HeldChange {
         int position = 0;

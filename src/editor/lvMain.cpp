@@ -536,9 +536,17 @@ void TMainForm::readIntoEditor(const QString& path) {
     statusBar()->showMessage(u"Загрузка файла %1..."_s.arg(QDir::toNativeSeparators(path)));
     statusBar()->repaint();
     const auto clearStatus = qScopeGuard([this] { statusBar()->clearMessage(); });
-    const editor::SourceText source = editor::readSourceFile(path);
-    edCode->replaceText(source.text);
-    edCode->setSourceFormat(source.format);
+    editor::SourceFormat format;
+    try {
+        edCode->loadText(
+            [&](editor::SourceTextSink& sink) { format = editor::readSourceFile(path, sink); });
+    } catch (const editor::ESourceReadCut&) {
+        // The document it replaced is gone already, and what came of the file must not pass for
+        // the file: a new document takes the place of both.
+        startNewDocument();
+        throw;
+    }
+    edCode->setSourceFormat(format);
     showSourceFormat();
 }
 
@@ -574,7 +582,7 @@ void TMainForm::LoadDocument() {
 bool TMainForm::SaveDocument() {
     if (FFileName.isEmpty())
         return chooseNameAndSave();
-    editor::writeSourceFile(FFileName, edCode->documentText(), edCode->sourceFormat());
+    editor::writeSourceFile(FFileName, edCode->utf8Text(), edCode->sourceFormat());
     // The document is on disk now, whatever happens to the remembered name below.
     SetModified(false);
     RememberFileName();
@@ -601,8 +609,11 @@ bool TMainForm::chooseNameAndSave() {
 }
 
 void TMainForm::acFileNewExecute() {
-    if (!QuerySaveChanges())
-        return;
+    if (QuerySaveChanges())
+        startNewDocument();
+}
+
+void TMainForm::startNewDocument() {
     edCode->replaceText(editor::newDocumentText());
     // Column 2 of line 2: one column past the end of the empty line, ready for the first word.
     edCode->placeCaret(1, 1);

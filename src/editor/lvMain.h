@@ -137,6 +137,7 @@ private:
     bool waitUsable(QProcess& process);
     void waitHidden(QProcess& process);
     void readIntoEditor(const QString& path);
+    void startNewDocument();
     // The status bar and the encoding menu show the encoding the document is saved in.
     void showSourceFormat();
     void loadOnceShown(const QString& path, int tries);

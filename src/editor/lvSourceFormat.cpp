@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringEncoder>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
@@ -17,9 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace editor {
 namespace {
-
-constexpr char16_t kCr = u'\r';
-constexpr char16_t kLf = u'\n';
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 const QByteArray kUtf16LeBom("\xFF\xFE");
@@ -40,258 +36,29 @@ QByteArrayView byteOrderMark(SourceEncoding encoding) {
     return {};
 }
 
-// ---- Decoding -------------------------------------------------------------------------------
+// ---- Line breaks ----------------------------------------------------------------------------
 
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
+LineBreakStyle styleOf(bool hasCr, bool hasLf) {
+    if (hasCr != hasLf)
+        return hasCr ? LineBreakStyle::Cr : LineBreakStyle::Lf;
+    return LineBreakStyle::CrLf;
 }
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) decoded in one pass,
-// so that telling UTF-8 from Windows-1251 costs no pass of its own. Stops at the first invalid
-// sequence: a Windows-1251 text with letters fails on its first one.
-class Utf8Decoder {
-public:
-    struct Result {
-        bool valid = false;
-        bool multiByte = false;
-        qsizetype units = 0;
-    };
-
-    // Writes at out, which has room for bytes.size() units.
-    static Result decodeTo(QByteArrayView bytes, char16_t* out) {
-        Utf8Decoder decoder(bytes, out);
-        return decoder.run();
-    }
-
-private:
-    Utf8Decoder(QByteArrayView bytes, char16_t* out)
-        : in_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(in_ + bytes.size()),
-          begin_(out), out_(out) {}
-
-    Result run() {
-        Result result;
-        while (in_ < end_) {
-            copyAscii();
-            if (in_ == end_)
-                break;
-            if (!decodeSequence())
-                return result;
-            result.multiByte = true;
-        }
-        result.valid = true;
-        result.units = out_ - begin_;
-        return result;
-    }
-
-    // Eight bytes at a time while none has its top bit set.
-    void copyAscii() {
-        constexpr std::uint64_t topBits = 0x8080808080808080ULL;
-        while (end_ - in_ >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, in_, sizeof word);
-            if (word & topBits)
-                break;
-            for (int i = 0; i < 8; ++i)
-                out_[i] = in_[i];
-            in_ += 8;
-            out_ += 8;
-        }
-        while (in_ < end_ && *in_ < 0x80)
-            *out_++ = *in_++;
-    }
-
-    bool decodeSequence() {
-        const unsigned char lead = *in_;
-        if (lead < 0xC2 || lead > 0xF4)
-            return false;
-        const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        if (end_ - in_ < length)
-            return false;
-        for (int i = 1; i < length; ++i) {
-            if (!isContinuation(in_[i]))
-                return false;
-        }
-        // The second byte's range rules out overlong forms, surrogates and code points past
-        // U+10FFFF.
-        const unsigned char second = in_[1];
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-            return false;
-        char32_t codePoint = lead & (0x7F >> length);
-        for (int i = 1; i < length; ++i)
-            codePoint = (codePoint << 6) | (in_[i] & 0x3F);
-        in_ += length;
-        if (QChar::requiresSurrogates(codePoint)) {
-            *out_++ = QChar::highSurrogate(codePoint);
-            *out_++ = QChar::lowSurrogate(codePoint);
-        } else {
-            *out_++ = static_cast<char16_t>(codePoint);
-        }
-        return true;
-    }
-
-    const unsigned char* in_;
-    const unsigned char* end_;
-    char16_t* begin_;
-    char16_t* out_;
-};
-
-// UTF-16 units copied as they are, lone surrogates included, so every such file comes back
-// unchanged. A last odd byte has no unit to go into and decodes to U+FFFD.
-QString decodeUtf16(QByteArrayView bytes, SourceEncoding encoding) {
-    QString text(bytes.size() / 2 + bytes.size() % 2, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    const qsizetype units = bytes.size() / 2;
-    if (encoding == SourceEncoding::Utf16LeWithBom)
-        qFromLittleEndian<char16_t>(bytes.data(), units, out);
-    else
-        qFromBigEndian<char16_t>(bytes.data(), units, out);
-    if (bytes.size() % 2)
-        out[units] = QChar::ReplacementCharacter;
-    return text;
+// The next CR or LF in [from, end), or end.
+const char* nextUnit(const char* from, const char* end, char unit) {
+    if (from == end)
+        return end;
+    const void* at = std::memchr(from, unit, std::size_t(end - from));
+    return at ? static_cast<const char*>(at) : end;
 }
 
-// Turns every CR LF and lone CR of text into LF, in place. Hops from CR to CR, so the text
-// between them moves in one piece. next(unit, from) finds the next CR or LF from a position on
-// (or gives -1); it only looks ahead of what has been moved, so it may search the text itself or
-// anything that holds the same breaks at the same positions.
-template <typename Next> LineBreakStyle unifyBreaksIn(QString& text, Next next) {
-    const bool lf = next(kLf, 0) >= 0;
-    qsizetype cr = next(kCr, 0);
-    if (cr < 0)
-        return lf ? LineBreakStyle::Lf : LineBreakStyle::CrLf;
-    char16_t* data = reinterpret_cast<char16_t*>(text.data());
-    const qsizetype size = text.size();
-    qsizetype in = cr;
-    qsizetype out = cr;
-    while (cr >= 0) {
-        std::memmove(data + out, data + in, std::size_t(cr - in) * sizeof(char16_t));
-        out += cr - in;
-        data[out++] = kLf;
-        in = cr + (cr + 1 < size && data[cr + 1] == kLf ? 2 : 1);
-        cr = next(kCr, in);
-    }
-    std::memmove(data + out, data + in, std::size_t(size - in) * sizeof(char16_t));
-    text.truncate(out + size - in);
-    return lf ? LineBreakStyle::CrLf : LineBreakStyle::Cr;
-}
-
-SourceText withUnifiedBreaks(QString text, SourceEncoding encoding) {
-    SourceText source{std::move(text), {encoding, LineBreakStyle::CrLf}};
-    const QString& unified = source.text;
-    source.format.lineBreak = unifyBreaksIn(source.text, [&unified](char16_t unit, qsizetype from) {
-        return unified.indexOf(unit, from);
-    });
-    return source;
-}
-
-// Decodes Windows-1251 into text, which holds a unit for every byte, every CR LF and lone CR
-// becoming LF. One byte being one unit, the breaks are found in the bytes, by the fastest scan
-// there is.
-LineBreakStyle decodeWindows1251(QByteArrayView bytes, QString& text) {
-    platform::cp1251::decodeTo(bytes, reinterpret_cast<char16_t*>(text.data()));
-    const char* const begin = bytes.data();
-    const qsizetype size = bytes.size();
-    return unifyBreaksIn(text, [begin, size](char16_t unit, qsizetype from) -> qsizetype {
-        if (from == size)
-            return -1;
-        const void* at = std::memchr(begin + from, char(unit), std::size_t(size - from));
-        return at ? static_cast<const char*>(at) - begin : -1;
-    });
-}
-
-// UTF-8 behind a UTF-8 mark, or without one when the bytes hold a multi-byte sequence; else the
-// whole file, mark included, as Windows-1251, which keeps every byte as it is.
-SourceText decodeUtf8OrWindows1251(QByteArrayView bytes) {
-    const bool marked = bytes.startsWith(kUtf8Bom);
-    const QByteArrayView payload = marked ? bytes.sliced(kUtf8Bom.size()) : bytes;
-    QString text(bytes.size(), Qt::Uninitialized);
-    const Utf8Decoder::Result utf8 =
-        Utf8Decoder::decodeTo(payload, reinterpret_cast<char16_t*>(text.data()));
-    if (utf8.valid && (marked || utf8.multiByte)) {
-        text.truncate(utf8.units);
-        return withUnifiedBreaks(std::move(text),
-                                 marked ? SourceEncoding::Utf8WithBom : SourceEncoding::Utf8);
-    }
-    SourceText source;
-    source.format.lineBreak = decodeWindows1251(bytes, text);
-    source.text = std::move(text);
-    return source;
-}
-
-SourceText decode(QByteArrayView bytes) {
-    for (SourceEncoding marked : {SourceEncoding::Utf16LeWithBom, SourceEncoding::Utf16BeWithBom}) {
-        const QByteArrayView mark = byteOrderMark(marked);
-        if (bytes.startsWith(mark))
-            return withUnifiedBreaks(decodeUtf16(bytes.sliced(mark.size()), marked), marked);
-    }
-    return decodeUtf8OrWindows1251(bytes);
-}
-
-// ---- Encoding -------------------------------------------------------------------------------
-
-QLatin1StringView breakText(LineBreakStyle style) {
-    switch (style) {
-    case LineBreakStyle::Lf:
-        return "\n"_L1;
-    case LineBreakStyle::Cr:
-        return "\r"_L1;
-    case LineBreakStyle::CrLf:
-        break;
-    }
-    return "\r\n"_L1;
-}
-
-// How many units are CR or LF: plain loops the compiler turns into vector code, counting in
-// 16-bit lanes over blocks too short for them to overflow.
-qsizetype breakUnits(QStringView text) {
-    constexpr qsizetype kBlock = 0x4000;
-    const char16_t* const units = text.utf16();
-    qsizetype count = 0;
-    for (qsizetype start = 0; start < text.size(); start += kBlock) {
-        const qsizetype end = std::min(start + kBlock, text.size());
-        std::uint16_t inBlock = 0;
-        for (qsizetype i = start; i < end; ++i)
-            inBlock += static_cast<std::uint16_t>((units[i] == kCr) | (units[i] == kLf));
-        count += inBlock;
-    }
-    return count;
-}
-
-// The text with every break in the style; the text itself when it already is.
-QString withBreaks(QStringView text, LineBreakStyle style) {
-    if (style == LineBreakStyle::Lf && !text.contains(kCr))
-        return text.toString();
-    const QLatin1StringView lineBreak = breakText(style);
-    QString result;
-    result.reserve(text.size() + breakUnits(text) * (lineBreak.size() - 1) + 1);
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != kCr && text[i] != kLf)
-            continue;
-        result += text.sliced(lineStart, i - lineStart);
-        result += lineBreak;
-        if (text[i] == kCr && i + 1 < text.size() && text[i + 1] == kLf)
-            ++i;
-        lineStart = i + 1;
-    }
-    result += text.sliced(lineStart);
-    return result;
-}
-
-// Rewrites the bytes [in, end) with every break (CR LF, lone CR, lone LF) in the style, moving
-// them down to out, which lies below in by at least the room the longer breaks take; returns the
-// end of what it wrote. Breaks are found by the fastest scan there is, and the bytes between two
-// breaks move in one piece.
-char* rebreak(char* out, const char* in, const char* const end, QLatin1StringView lineBreak) {
-    const auto next = [end](const char* from, char unit) {
-        if (from == end)
-            return end;
-        const void* at = std::memchr(from, unit, std::size_t(end - from));
-        return at ? static_cast<const char*>(at) : end;
-    };
-    const char* cr = next(in, '\r');
-    const char* lf = next(in, '\n');
+// Rewrites the bytes [in, end) with every break (CR LF, lone CR, lone LF) as lineBreak, moving them
+// to out, which is in itself, lies in another buffer, or lies below in by at least the room the
+// longer breaks take; returns the end of what it wrote. Breaks are found by the fastest scan there
+// is, and the bytes between two breaks move in one piece.
+char* rebreak(char* out, const char* in, const char* const end, QByteArrayView lineBreak) {
+    const char* cr = nextUnit(in, end, '\r');
+    const char* lf = nextUnit(in, end, '\n');
     for (;;) {
         const char* at = std::min(cr, lf);
         std::memmove(out, in, std::size_t(at - in));
@@ -302,85 +69,419 @@ char* rebreak(char* out, const char* in, const char* const end, QLatin1StringVie
         const bool crLf = at == cr && lf == at + 1 && lf != end;
         in = at + (crLf ? 2 : 1);
         if (cr < in)
-            cr = next(in, '\r');
+            cr = nextUnit(in, end, '\r');
         if (lf < in)
-            lf = next(in, '\n');
+            lf = nextUnit(in, end, '\n');
     }
 }
 
-// 1-based line of a position, breaks counted as the parser counts them.
-int lineOf(QStringView text, qsizetype position) {
+// Turns every CR LF and lone CR of text, from a position on, into LF in place.
+void unifyBreaks(QByteArray& text, qsizetype from) {
+    char* const begin = text.data() + from;
+    const char* const end = text.constData() + text.size();
+    if (nextUnit(begin, end, '\r') == end)
+        return;
+    text.truncate(rebreak(begin, begin, end, "\n") - text.constData());
+}
+
+// ---- Telling the format -----------------------------------------------------------------------
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF), checked a piece at a
+// time; a sequence may be cut between two pieces. A Windows-1251 text with letters fails on its
+// first one, and the check stops there.
+class Utf8Check {
+public:
+    void scan(QByteArrayView piece) {
+        const auto* in = reinterpret_cast<const unsigned char*>(piece.data());
+        const unsigned char* const end = in + piece.size();
+        while (in < end && !invalid_) {
+            if (pending_ == 0) {
+                in = skipAscii(in, end);
+                if (in < end)
+                    startSequence(*in++);
+            } else {
+                continueSequence(*in++);
+            }
+        }
+    }
+
+    bool valid() const { return !invalid_ && pending_ == 0; }
+    bool multiByte() const { return multiByte_; }
+
+private:
+    static const unsigned char* skipAscii(const unsigned char* in, const unsigned char* end) {
+        constexpr std::uint64_t topBits = 0x8080808080808080ULL;
+        for (std::uint64_t word = 0; end - in >= 8; in += 8) {
+            std::memcpy(&word, in, sizeof word);
+            if (word & topBits)
+                break;
+        }
+        while (in < end && *in < 0x80)
+            ++in;
+        return in;
+    }
+
+    // The range of the second byte rules out overlong forms, surrogates and code points past
+    // U+10FFFF.
+    void startSequence(unsigned char lead) {
+        multiByte_ = true;
+        low_ = 0x80;
+        high_ = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            pending_ = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            pending_ = 2;
+            low_ = lead == 0xE0 ? 0xA0 : 0x80;
+            high_ = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            pending_ = 3;
+            low_ = lead == 0xF0 ? 0x90 : 0x80;
+            high_ = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            invalid_ = true;
+        }
+    }
+
+    void continueSequence(unsigned char byte) {
+        if (byte < low_ || byte > high_) {
+            invalid_ = true;
+            return;
+        }
+        --pending_;
+        low_ = 0x80;
+        high_ = 0xBF;
+    }
+
+    int pending_ = 0;
+    unsigned char low_ = 0x80;
+    unsigned char high_ = 0xBF;
+    bool invalid_ = false;
+    bool multiByte_ = false;
+};
+
+// What one look over a whole file that is not UTF-16 tells before it is decoded: its encoding,
+// its break style and the size of its text. The pieces may be cut anywhere, but the first holds
+// the first three bytes of the file or all of it.
+class SourceSurvey {
+public:
+    void scan(QByteArrayView piece) {
+        if (scanned_ == 0) {
+            utf8Mark_ = piece.startsWith(kUtf8Bom);
+            utf8_.scan(piece.sliced(utf8Mark_ ? kUtf8Bom.size() : 0));
+        } else {
+            utf8_.scan(piece);
+        }
+        countBreaks(piece);
+        cp1251Size_ += platform::cp1251::utf8Size(piece);
+        scanned_ += piece.size();
+    }
+
+    // UTF-8 behind a UTF-8 mark, or without one when the bytes hold a multi-byte sequence; else
+    // the whole file, mark included, as Windows-1251, which keeps every byte as it is.
+    SourceFormat format() const {
+        SourceEncoding encoding = SourceEncoding::Windows1251;
+        if (utf8_.valid() && (utf8Mark_ || utf8_.multiByte()))
+            encoding = utf8Mark_ ? SourceEncoding::Utf8WithBom : SourceEncoding::Utf8;
+        return {encoding, styleOf(crs_ > 0, lfs_ > 0)};
+    }
+
+    // Where the text begins: after the mark of UTF-8.
+    qsizetype textStart() const {
+        return format().encoding == SourceEncoding::Utf8WithBom ? kUtf8Bom.size() : 0;
+    }
+
+    // The size of the text in UTF-8, every CR LF taking one byte.
+    qsizetype textSize() const {
+        const bool utf8 = format().encoding != SourceEncoding::Windows1251;
+        return (utf8 ? scanned_ - textStart() : cp1251Size_) - crLfs_;
+    }
+
+private:
+    void countBreaks(QByteArrayView piece) {
+        if (piece.isEmpty())
+            return;
+        if (endsWithCr_ && piece.front() == '\n')
+            ++crLfs_;
+        const char* const end = piece.data() + piece.size();
+        for (const char* cr = nextUnit(piece.data(), end, '\r'); cr != end;
+             cr = nextUnit(cr + 1, end, '\r')) {
+            ++crs_;
+            crLfs_ += qsizetype(cr + 1 != end && cr[1] == '\n');
+        }
+        lfs_ += piece.count('\n');
+        endsWithCr_ = piece.back() == '\r';
+    }
+
+    qsizetype scanned_ = 0;
+    bool utf8Mark_ = false;
+    Utf8Check utf8_;
+    qsizetype crs_ = 0;
+    qsizetype lfs_ = 0;
+    qsizetype crLfs_ = 0;
+    bool endsWithCr_ = false;
+    qsizetype cp1251Size_ = 0;
+};
+
+// ---- Decoding ---------------------------------------------------------------------------------
+
+// Decodes Windows-1251 or UTF-8 a piece at a time into the editor's text. A UTF-8 sequence or a
+// CR LF cut between two pieces is completed with the next one.
+class ByteSourceDecoder {
+public:
+    explicit ByteSourceDecoder(SourceEncoding encoding)
+        : utf8_(encoding != SourceEncoding::Windows1251) {}
+
+    // Replaces out with the text of the piece.
+    void decode(QByteArrayView piece, QByteArray& out) {
+        out.clear();
+        if (piece.isEmpty())
+            return;
+        // A CR that ended the last piece is a break of its own unless an LF begins this one.
+        if (std::exchange(endsWithCr_, false) && piece.front() != '\n')
+            out.append('\n');
+        if (utf8_)
+            appendUtf8(piece, out);
+        else
+            appendWindows1251(piece, out);
+        if (out.endsWith('\r')) {
+            out.chop(1);
+            endsWithCr_ = true;
+        }
+        unifyBreaks(out, 0);
+    }
+
+    // What the last piece left: a CR, or a sequence the file ended inside, kept as it is.
+    void finish(QByteArray& out) {
+        out = std::exchange(carried_, {});
+        if (std::exchange(endsWithCr_, false))
+            out.append('\n');
+    }
+
+private:
+    static void appendWindows1251(QByteArrayView piece, QByteArray& out) {
+        const qsizetype start = out.size();
+        out.resize(start + platform::cp1251::utf8Size(piece));
+        platform::cp1251::decodeToUtf8(piece, out.data() + start);
+    }
+
+    // UTF-8 is copied as it is; a sequence cut by the end of a piece waits for the next.
+    void appendUtf8(QByteArrayView piece, QByteArray& out) {
+        if (!carried_.isEmpty()) {
+            const qsizetype missing = sequenceLength(carried_.front()) - carried_.size();
+            carried_.append(piece.first(std::min(missing, piece.size())));
+            piece = piece.sliced(std::min(missing, piece.size()));
+            if (carried_.size() < sequenceLength(carried_.front()))
+                return;
+            out.append(std::exchange(carried_, {}));
+        }
+        const qsizetype whole = wholeSequencesIn(piece);
+        out.append(piece.first(whole));
+        carried_ = piece.sliced(whole).toByteArray();
+    }
+
+    static qsizetype sequenceLength(char lead) {
+        const auto byte = static_cast<unsigned char>(lead);
+        return byte < 0xC0 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    }
+
+    // How many bytes of the piece end with a whole sequence: all of them, but for a sequence that
+    // begins in the last three bytes and needs more.
+    static qsizetype wholeSequencesIn(QByteArrayView piece) {
+        for (qsizetype back = 1; back <= std::min<qsizetype>(3, piece.size()); ++back) {
+            const char byte = piece[piece.size() - back];
+            if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
+                return sequenceLength(byte) > back ? piece.size() - back : piece.size();
+        }
+        return piece.size();
+    }
+
+    bool utf8_;
+    bool endsWithCr_ = false;
+    QByteArray carried_;
+};
+
+void replaceLoneSurrogates(QString& units) {
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        if (units[i].isHighSurrogate() && i + 1 < units.size() && units[i + 1].isLowSurrogate())
+            ++i;
+        else if (units[i].isSurrogate())
+            units[i] = QChar::ReplacementCharacter;
+    }
+}
+
+// UTF-16 as UTF-8; a lone surrogate, and a last odd byte, become U+FFFD.
+QByteArray decodeUtf16(QByteArrayView bytes, SourceEncoding encoding) {
+    QString units(bytes.size() / 2 + bytes.size() % 2, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(units.data());
+    if (encoding == SourceEncoding::Utf16LeWithBom)
+        qFromLittleEndian<char16_t>(bytes.data(), bytes.size() / 2, out);
+    else
+        qFromBigEndian<char16_t>(bytes.data(), bytes.size() / 2, out);
+    if (bytes.size() % 2)
+        out[bytes.size() / 2] = QChar::ReplacementCharacter;
+    replaceLoneSurrogates(units);
+    return units.toUtf8();
+}
+
+// The bytes of a source a piece at a time, from the start, as many times as asked.
+class SourceBytes {
+public:
+    virtual ~SourceBytes() = default;
+    // The next piece, empty at the end.
+    virtual QByteArrayView next() = 0;
+    virtual void rewind() = 0;
+};
+
+constexpr qsizetype kPieceSize = 256 * 1024;
+
+class BytesInMemory : public SourceBytes {
+public:
+    explicit BytesInMemory(QByteArrayView bytes) : bytes_(bytes) {}
+
+    QByteArrayView next() override {
+        const QByteArrayView piece =
+            bytes_.sliced(offset_, std::min(kPieceSize, bytes_.size() - offset_));
+        offset_ += piece.size();
+        return piece;
+    }
+
+    void rewind() override { offset_ = 0; }
+
+private:
+    QByteArrayView bytes_;
+    qsizetype offset_ = 0;
+};
+
+QByteArray allOf(SourceBytes& bytes, QByteArrayView first) {
+    QByteArray all = first.toByteArray();
+    for (QByteArrayView piece = bytes.next(); !piece.isEmpty(); piece = bytes.next())
+        all += piece;
+    return all;
+}
+
+// UTF-16, a rare encoding for a source, is decoded whole; anything else in two passes over its
+// pieces, so that no whole copy of the file is ever held.
+SourceFormat decodeSource(SourceBytes& bytes, SourceTextSink& sink) {
+    const QByteArrayView first = bytes.next();
+    for (SourceEncoding marked : {SourceEncoding::Utf16LeWithBom, SourceEncoding::Utf16BeWithBom}) {
+        const QByteArrayView mark = byteOrderMark(marked);
+        if (!first.startsWith(mark))
+            continue;
+        QByteArray text =
+            decodeUtf16(QByteArrayView(allOf(bytes, first)).sliced(mark.size()), marked);
+        const SourceFormat format{marked, styleOf(text.contains('\r'), text.contains('\n'))};
+        unifyBreaks(text, 0);
+        sink.reserve(text.size());
+        sink.append(text);
+        return format;
+    }
+    SourceSurvey survey;
+    for (QByteArrayView piece = first; !piece.isEmpty(); piece = bytes.next())
+        survey.scan(piece);
+    const SourceFormat format = survey.format();
+    sink.reserve(survey.textSize());
+    bytes.rewind();
+    ByteSourceDecoder decoder(format.encoding);
+    QByteArray text;
+    QByteArrayView piece = bytes.next().sliced(survey.textStart());
+    for (; !piece.isEmpty(); piece = bytes.next()) {
+        decoder.decode(piece, text);
+        sink.append(text);
+    }
+    decoder.finish(text);
+    sink.append(text);
+    return format;
+}
+
+class TextInMemory : public SourceTextSink {
+public:
+    void reserve(qsizetype size) override { text.reserve(size); }
+    void append(QByteArrayView utf8) override { text.append(utf8); }
+
+    QByteArray text;
+};
+
+// ---- Encoding -------------------------------------------------------------------------------
+
+QByteArrayView breakText(LineBreakStyle style) {
+    switch (style) {
+    case LineBreakStyle::Lf:
+        return "\n";
+    case LineBreakStyle::Cr:
+        return "\r";
+    case LineBreakStyle::CrLf:
+        break;
+    }
+    return "\r\n";
+}
+
+// The room the breaks of a text take beyond one byte each when written in the style.
+qsizetype extraBreakRoom(QByteArrayView text, LineBreakStyle style) {
+    if (breakText(style).size() == 1)
+        return 0;
+    return text.count('\r') + text.count('\n');
+}
+
+// 1-based line of a byte position, breaks counted as the parser counts them.
+int lineOf(QByteArrayView text, qsizetype position) {
     int line = 1;
     for (qsizetype i = 0; i < position; ++i) {
         // A CR LF counts at its LF; the position is never inside a break.
-        if (text[i] == kLf || (text[i] == kCr && text[i + 1] != kLf))
+        if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n'))
             ++line;
     }
     return line;
 }
 
-// The first lone surrogate, the only thing UTF-8 cannot store.
-qsizetype firstLoneSurrogate(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return i;
-    }
-    return -1;
-}
-
-QByteArray encodeUtf8(QStringView text, SourceEncoding encoding) {
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError()) {
-        const qsizetype position = firstLoneSurrogate(text);
-        throw ESourceEncodingError(lineOf(text, position), text[position].unicode(), encoding);
-    }
-    return bytes;
-}
-
-QByteArray encodeUtf16(QStringView text, SourceEncoding encoding) {
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    if (encoding == SourceEncoding::Utf16LeWithBom)
-        qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
-    else
-        qToBigEndian<char16_t>(text.utf16(), text.size(), bytes.data());
-    return bytes;
-}
-
 // Every character is one byte, and so is every break unit: the text is encoded whole, behind
 // room for the longer breaks, and its breaks rewritten in place; no copy of the text with its
 // breaks in the style is made first.
-QByteArray encodeWindows1251(QStringView text, LineBreakStyle style) {
-    const QLatin1StringView lineBreak = breakText(style);
-    const qsizetype room = lineBreak.size() > 1 ? breakUnits(text) : 0;
+QByteArray encodeWindows1251(QByteArrayView text, LineBreakStyle style) {
+    const qsizetype room = extraBreakRoom(text, style);
     QByteArray bytes(room + text.size(), Qt::Uninitialized);
+    char* end = nullptr;
     try {
-        platform::cp1251::encodeTo(text, bytes.data() + room);
+        end = platform::cp1251::encodeUtf8To(text, bytes.data() + room);
     } catch (const platform::EEncodingError& error) {
         throw ESourceEncodingError(lineOf(text, error.position()), error.character(),
                                    SourceEncoding::Windows1251);
     }
-    if (style != LineBreakStyle::Lf || text.contains(kCr))
-        bytes.truncate(
-            rebreak(bytes.data(), bytes.data() + room, bytes.data() + bytes.size(), lineBreak) -
-            bytes.data());
+    bytes.truncate(rebreak(bytes.data(), bytes.data() + room, end, breakText(style)) -
+                   bytes.data());
     return bytes;
 }
 
-// UTF-8 or UTF-16, breaks already in the file's style.
-QByteArray encodeUnicode(QStringView text, SourceEncoding encoding) {
-    if (encoding == SourceEncoding::Utf16LeWithBom || encoding == SourceEncoding::Utf16BeWithBom)
-        return encodeUtf16(text, encoding);
-    return encodeUtf8(text, encoding);
+// UTF-8 behind its mark, breaks in the style.
+QByteArray encodeUtf8(QByteArrayView text, SourceEncoding encoding, LineBreakStyle style) {
+    const QByteArrayView mark = byteOrderMark(encoding);
+    QByteArray bytes(mark.size() + text.size() + extraBreakRoom(text, style), Qt::Uninitialized);
+    char* const out = std::copy(mark.begin(), mark.end(), bytes.data());
+    bytes.truncate(rebreak(out, text.data(), text.data() + text.size(), breakText(style)) -
+                   bytes.data());
+    return bytes;
+}
+
+QByteArray encodeUtf16(QByteArrayView text, SourceEncoding encoding, LineBreakStyle style) {
+    const QString units = QString::fromUtf8(encodeUtf8(text, SourceEncoding::Utf8, style));
+    const QByteArrayView mark = byteOrderMark(encoding);
+    QByteArray bytes(mark.size() + units.size() * 2, Qt::Uninitialized);
+    char* const out = std::copy(mark.begin(), mark.end(), bytes.data());
+    if (encoding == SourceEncoding::Utf16LeWithBom)
+        qToLittleEndian<char16_t>(units.utf16(), units.size(), out);
+    else
+        qToBigEndian<char16_t>(units.utf16(), units.size(), out);
+    return bytes;
 }
 
 // ---- Files ----------------------------------------------------------------------------------
 
+QString fileErrorMessage(const QString& action, const QString& path, const QString& reason) {
+    return u"Cannot %1 the file \"%2\": %3"_s.arg(action, path, reason);
+}
+
 [[noreturn]] void throwFileError(const QString& action, const QString& path,
                                  const QString& reason) {
-    throw platform::EFileError(u"Cannot %1 the file \"%2\": %3"_s.arg(action, path, reason));
+    throw platform::EFileError(fileErrorMessage(action, path, reason));
 }
 
 QString systemReason(int error) {
@@ -429,6 +530,52 @@ void writeWithoutReplacing(const QString& path, const QByteArray& bytes, const Q
     throwFileError(u"write"_s, path, reason);
 }
 
+// A file read a piece at a time through one buffer. Reading it again must give as many bytes as
+// the first time: a file that changes while it is read cannot be taken for what was surveyed.
+class BytesInFile : public SourceBytes {
+public:
+    explicit BytesInFile(const QString& path)
+        : file_(path), buffer_(kPieceSize, Qt::Uninitialized) {
+        if (!file_.open(QIODevice::ReadOnly))
+            fail(file_.errorString());
+    }
+
+    QByteArrayView next() override {
+        const qint64 read = file_.read(buffer_.data(), buffer_.size());
+        if (read < 0)
+            fail(file_.errorString());
+        offset_ += read;
+        return QByteArrayView(buffer_).first(read);
+    }
+
+    void rewind() override {
+        firstSize_ = offset_;
+        offset_ = 0;
+        if (!file_.seek(0))
+            fail(file_.errorString());
+    }
+
+    // After the last pass, which has read to the end.
+    void checkUnchanged() const {
+        if (firstSize_ >= 0 && offset_ != firstSize_)
+            fail(u"the file changed while it was read"_s);
+    }
+
+private:
+    // Once the file is read a second time, its text is going to the sink.
+    [[noreturn]] void fail(const QString& reason) const {
+        const QString message = fileErrorMessage(u"read"_s, file_.fileName(), reason);
+        if (firstSize_ >= 0)
+            throw ESourceReadCut(message);
+        throw platform::EFileError(message);
+    }
+
+    QFile file_;
+    QByteArray buffer_;
+    qint64 offset_ = 0;
+    qint64 firstSize_ = -1;
+};
+
 } // namespace
 
 QString encodingName(SourceEncoding encoding) {
@@ -454,32 +601,45 @@ ESourceEncodingError::ESourceEncodingError(int line, char32_t character, SourceE
       line_(line), character_(character) {}
 
 SourceText parseSource(QByteArrayView bytes) {
-    return decode(bytes);
+    BytesInMemory pieces(bytes);
+    TextInMemory text;
+    const SourceFormat format = decodeSource(pieces, text);
+    return {std::move(text.text), format};
 }
 
-QByteArray serializeSource(QStringView text, SourceFormat format) {
-    if (format.encoding == SourceEncoding::Windows1251)
-        return encodeWindows1251(text, format.lineBreak);
-    const QString broken = withBreaks(text, format.lineBreak);
-    return byteOrderMark(format.encoding).toByteArray() + encodeUnicode(broken, format.encoding);
+QByteArray serializeSource(QByteArrayView utf8, SourceFormat format) {
+    switch (format.encoding) {
+    case SourceEncoding::Windows1251:
+        return encodeWindows1251(utf8, format.lineBreak);
+    case SourceEncoding::Utf8:
+    case SourceEncoding::Utf8WithBom:
+        return encodeUtf8(utf8, format.encoding, format.lineBreak);
+    case SourceEncoding::Utf16LeWithBom:
+    case SourceEncoding::Utf16BeWithBom:
+        break;
+    }
+    return encodeUtf16(utf8, format.encoding, format.lineBreak);
 }
 
 QString newDocumentText() {
     return u"#Начало\n\n-"_s;
 }
 
-SourceText readSourceFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throwFileError(u"read"_s, path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throwFileError(u"read"_s, path, file.errorString());
-    return parseSource(bytes);
+SourceFormat readSourceFile(const QString& path, SourceTextSink& sink) {
+    BytesInFile pieces(path);
+    const SourceFormat format = decodeSource(pieces, sink);
+    pieces.checkUnchanged();
+    return format;
 }
 
-void writeSourceFile(const QString& path, QStringView text, SourceFormat format) {
-    const QByteArray bytes = serializeSource(text, format);
+SourceText readSourceFile(const QString& path) {
+    TextInMemory text;
+    const SourceFormat format = readSourceFile(path, text);
+    return {std::move(text.text), format};
+}
+
+void writeSourceFile(const QString& path, QByteArrayView utf8, SourceFormat format) {
+    const QByteArray bytes = serializeSource(utf8, format);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         writeWithoutReplacing(path, bytes, file.errorString());

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringView>
 
 // How QSP source files are read and written. The older tools write Windows-1251; today's write
 // UTF-8 (with or without a byte-order mark) or UTF-16 with a mark. A file is written back in the
@@ -24,10 +23,21 @@ struct SourceFormat {
     friend bool operator==(const SourceFormat&, const SourceFormat&) = default;
 };
 
-// A whole document: its lines joined by LF, whatever breaks the file had.
+// A whole document as the editor keeps it: UTF-8, its lines joined by LF, whatever breaks and
+// encoding the file had.
 struct SourceText {
-    QString text;
+    QByteArray utf8;
     SourceFormat format;
+};
+
+// Receives a document's text while its file is read, in pieces: UTF-8, lines joined by LF. A big
+// file goes straight into its destination, and no whole copy of it is held on the way.
+class SourceTextSink {
+public:
+    virtual ~SourceTextSink() = default;
+    // Called once, before the first piece, with the size the whole text is expected to take.
+    virtual void reserve(qsizetype size) = 0;
+    virtual void append(QByteArrayView utf8) = 0;
 };
 
 // How the user sees an encoding: "Windows-1251", "UTF-8", "UTF-8 с BOM", ...
@@ -52,18 +62,30 @@ private:
 // sequence; otherwise Windows-1251, which decodes any bytes. Lines end at CR LF, lone CR or lone
 // LF. The style is CR when the text holds a CR and no LF, LF when it holds an LF and no CR, and
 // CR LF otherwise (both present, or no break at all).
+// A UTF-16 lone surrogate, and a last odd byte, become U+FFFD: the editor's UTF-8 cannot hold them.
 SourceText parseSource(QByteArrayView bytes);
 
-// Encodes the text with every break (CR LF, CR or LF) in the format's style, with the format's
-// byte-order mark. Throws ESourceEncodingError naming the first character the encoding cannot
-// store and its line.
-QByteArray serializeSource(QStringView text, SourceFormat format);
+// Encodes the UTF-8 text with every break (CR LF, CR or LF) in the format's style, with the
+// format's byte-order mark. Throws ESourceEncodingError naming the first character the encoding
+// cannot store and its line; a byte that is not valid UTF-8 stands for U+FFFD.
+QByteArray serializeSource(QByteArrayView utf8, SourceFormat format);
 
 // The text a new document starts with: one location "Начало", then an empty line and its end
 // marker.
 QString newDocumentText();
 
-// Throws platform::EFileError naming the file and the reason.
+// A file that failed, or changed, after part of its text had gone to the sink.
+class ESourceReadCut : public platform::EFileError {
+public:
+    using EFileError::EFileError;
+};
+
+// Reads a file as parseSource() does, giving its text to the sink a piece at a time; the file is
+// read twice, first to tell its format and its size, then to decode it. Throws platform::EFileError
+// naming the file and the reason before the sink is given anything, when the file cannot be read;
+// ESourceReadCut when it fails or changes after the sink was given part of its text.
+SourceFormat readSourceFile(const QString& path, SourceTextSink& sink);
+// The whole file at once.
 SourceText readSourceFile(const QString& path);
 
 // Encodes first, so nothing is written when a character cannot be stored. Replaces the file
@@ -71,6 +93,6 @@ SourceText readSourceFile(const QString& path);
 // folder allows no new file but the file itself may be written, writes it in place, putting the
 // old content back when that write fails. Throws ESourceEncodingError, or platform::EFileError
 // naming the file (or the folder, when the folder is the cause) and the reason.
-void writeSourceFile(const QString& path, QStringView text, SourceFormat format);
+void writeSourceFile(const QString& path, QByteArrayView utf8, SourceFormat format);
 
 } // namespace editor

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using platform::EEncodingError;
@@ -190,6 +191,60 @@ INSTANTIATE_TEST_SUITE_P(
         Unencodable{"first of several, past an ASCII block", u"0123456789ёЖ中😀"_s, 12, U'中',
                     u"U+4E2D"_s}),
     testsupport::caseName);
+
+// The UTF-8 conversions give what the UTF-16 ones give, converted by Qt: every byte value, and
+// random buffers whose lengths leave tails behind the fast paths' blocks.
+TEST(Cp1251Utf8, AgreesWithTheUtf16FormConvertedByQt) {
+    QRandomGenerator random(866);
+    std::vector<QByteArray> buffers{allBytes()};
+    for (const qsizetype length : {0, 1, 7, 8, 9, 33, 65537}) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = static_cast<char>(random.bounded(256));
+        buffers.push_back(bytes);
+    }
+    for (const QByteArray& bytes : buffers) {
+        SCOPED_TRACE("length " + std::to_string(bytes.size()));
+        const QByteArray expected = cp1251::decode(bytes).toUtf8();
+        ASSERT_EQ(cp1251::utf8Size(bytes), expected.size());
+        QByteArray utf8(expected.size(), Qt::Uninitialized);
+        EXPECT_EQ(cp1251::decodeToUtf8(bytes, utf8.data()), utf8.data() + utf8.size());
+        EXPECT_EQ(utf8, expected);
+        QByteArray back(bytes.size(), Qt::Uninitialized);
+        EXPECT_EQ(cp1251::encodeUtf8To(utf8, back.data()), back.data() + back.size());
+        EXPECT_EQ(back, bytes);
+    }
+}
+
+TEST(Cp1251Utf8, EncodingStopsAtTheFirstCharacterWithoutAByte) {
+    const struct {
+        const char* name;
+        QByteArray utf8;
+        qsizetype position;
+        char32_t character;
+    } cases[] = {
+        {"CJK after Cyrillic", u"жж中ж"_s.toUtf8(), 4, U'中'},
+        {"emoji", u"a😀"_s.toUtf8(), 1, U'😀'},
+        {"a byte that starts nothing", "ab\xFF", 2, 0xFFFD},
+        {"a sequence cut at the end", "a\xD0", 1, 0xFFFD},
+        {"an encoded surrogate", "\xED\xA0\x80", 0, 0xFFFD},
+        {"an overlong form", "x\xC0\x80", 1, 0xFFFD},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray out(c.utf8.size(), '\0');
+        try {
+            cp1251::encodeUtf8To(c.utf8, out.data());
+            ADD_FAILURE() << "no error";
+        } catch (const EEncodingError& error) {
+            EXPECT_EQ(error.position(), c.position);
+            EXPECT_EQ(error.character(), c.character);
+            const QByteArray before = c.utf8.first(c.position);
+            EXPECT_EQ(out.first(cp1251::encode(QString::fromUtf8(before)).size()),
+                      cp1251::encode(QString::fromUtf8(before)));
+        }
+    }
+}
 
 TEST(Cp1251FirstUnencodable, NoneInEncodableText) {
     EXPECT_EQ(cp1251::firstUnencodable(u""), std::nullopt);

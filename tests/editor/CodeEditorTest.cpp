@@ -1,5 +1,6 @@
 #include "EditorInput.h"
 #include "editor/lvCodeEditor.h"
+#include "platform/base/Exception.h"
 
 #include <QClipboard>
 #include <QMenu>
@@ -193,6 +194,48 @@ TEST_F(CodeEditorTest, UserEditsTellEveryChangeOnceMade) {
         {1, kDelete | kUser, 3, -1, "b\nc"}, {1, kInsert | kUser, 3, 1, "b\nc"},
     };
     EXPECT_EQ(notices, expected);
+}
+
+// A text loaded in pieces is told once it is all in, as one insertion; a load that fails after
+// its first piece leaves no part of the text, and one that fails before leaves the text as it was.
+TEST_F(CodeEditorTest, LoadingTellsTheWholeTextOnceAndLeavesNoPartOfAFailedOne) {
+    constexpr int kInsert = QsciScintillaBase::SC_MOD_INSERTTEXT;
+    constexpr int kDelete = QsciScintillaBase::SC_MOD_DELETETEXT;
+    setLines({u"old"_s});
+    std::vector<ChangeNotice> notices;
+    QObject::connect(
+        &editor, &QsciScintillaBase::SCN_MODIFIED,
+        [&](int position, int type, const char* text, int length, int linesAdded) {
+            if (type & (kInsert | kDelete))
+                notices.push_back(
+                    {position, type & (kInsert | kDelete), length, linesAdded, {text, length}});
+        });
+    editor.loadText([](editor::SourceTextSink& sink) {
+        sink.reserve(9);
+        sink.append("a\nЖ");
+        sink.append("\nc\n");
+    });
+    // Without an undo history, Scintilla keeps no deleted text to tell.
+    const std::vector<ChangeNotice> expected = {{0, kDelete, 3, 0, ""},
+                                                {0, kInsert, 7, 3, "a\nЖ\nc\n"}};
+    EXPECT_EQ(notices, expected);
+    EXPECT_EQ(editor.textLines(), (QStringList{u"a"_s, u"Ж"_s, u"c"_s, u""_s}));
+    EXPECT_EQ(changes, 0);
+
+    const auto failing = [](bool afterAPiece) {
+        return [afterAPiece](editor::SourceTextSink& sink) {
+            if (afterAPiece)
+                sink.append("part");
+            throw platform::Exception(u"read failed"_s);
+        };
+    };
+    EXPECT_THROW(editor.loadText(failing(false)), platform::Exception);
+    EXPECT_EQ(editor.textLines(), (QStringList{u"a"_s, u"Ж"_s, u"c"_s, u""_s}));
+    EXPECT_THROW(editor.loadText(failing(true)), platform::Exception);
+    EXPECT_EQ(editor.textLines(), QStringList{QString()});
+    EXPECT_FALSE(editor.isUndoAvailable());
+    typeText(editor, u"x"_s);
+    EXPECT_TRUE(editor.isUndoAvailable());
 }
 
 TEST_F(CodeEditorTest, PlacesTheCaretBeyondTheEndOfALine) {

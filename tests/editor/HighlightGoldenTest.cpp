@@ -43,8 +43,8 @@ class HighlightGolden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(HighlightGolden, ColouringMatchesTheExpectedTokens) {
     const QString base = sampleFolder().filePath(QString::fromStdString(GetParam()));
-    const QString actual =
-        editor::qspTokenMarkup(editor::readSourceFile(base + u".qsp"_s).text.split(u'\n'));
+    const QString actual = editor::qspTokenMarkup(
+        QString::fromUtf8(editor::readSourceFile(base + u".qsp"_s).utf8).split(u'\n'));
 
     QFile expectedFile(base + u".styled"_s);
     const QString expected = expectedFile.open(QIODevice::ReadOnly)

@@ -105,7 +105,7 @@ protected:
 
     QString writeSource(const QString& name, const QString& text, editor::SourceFormat format) {
         const QString path = folder.filePath(name);
-        editor::writeSourceFile(path, text, format);
+        editor::writeSourceFile(path, text.toUtf8(), format);
         return path;
     }
 
@@ -126,7 +126,7 @@ protected:
         decoder.start(compiler, arguments);
         EXPECT_TRUE(decoder.waitForFinished(-1));
         EXPECT_EQ(decoder.exitCode(), 0) << decoder.readAll().toStdString();
-        return editor::readSourceFile(decoded).text;
+        return QString::fromUtf8(editor::readSourceFile(decoded).utf8);
     }
 
     QString compiler;

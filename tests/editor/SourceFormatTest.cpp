@@ -123,7 +123,7 @@ TEST(SourceParse, SplitsAndFindsTheStyleAndTheEncoding) {
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);
         const editor::SourceText source = editor::parseSource(c.bytes);
-        EXPECT_EQ(source.text, c.text);
+        EXPECT_EQ(source.utf8, c.text.toUtf8());
         EXPECT_EQ(source.format, c.format);
     }
 }
@@ -131,7 +131,7 @@ TEST(SourceParse, SplitsAndFindsTheStyleAndTheEncoding) {
 TEST(SourceParse, LineHoldingEveryOtherByte) {
     const QByteArray line = allLineBytes();
     const editor::SourceText source = editor::parseSource(line + "\n" + line);
-    const QStringList lines = source.text.split(u'\n');
+    const QStringList lines = QString::fromUtf8(source.utf8).split(u'\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].size(), line.size());
     EXPECT_EQ(lines[0], lines[1]);
@@ -179,7 +179,7 @@ TEST(SourceRoundTrip, EveryEncodingAndBreakStyleComesBackByteForByte) {
                              (finalBreak ? " final break" : ""));
                 const editor::SourceText source = editor::parseSource(bytes);
                 EXPECT_EQ(source.format, (SourceFormat{encoding, style}));
-                EXPECT_EQ(editor::serializeSource(source.text, source.format), bytes);
+                EXPECT_EQ(editor::serializeSource(source.utf8, source.format), bytes);
             }
         }
     }
@@ -195,7 +195,6 @@ TEST(SourceRoundTrip, OddFilesComeBackByteForByte) {
         {"NUL bytes", QByteArray("#a\0b\n\0\n", 7)},
         {"NUL bytes in UTF-8", QByteArray("\xD0\x94\0\r\n\0", 6)},
         {"NUL units in UTF-16", utf16Le(u"a"_s + QChar(0) + u"\r\n"_s + QChar(0))},
-        {"a lone surrogate in UTF-16", utf16Le(u"a"_s + QChar(0xD800) + u"b"_s)},
         {"UTF-16 without a mark reads as Windows-1251", QByteArray("#\0a\0\n\0", 6)},
         {"empty", ""},
         {"only breaks", "\r\n\r\n"},
@@ -203,7 +202,26 @@ TEST(SourceRoundTrip, OddFilesComeBackByteForByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const editor::SourceText source = editor::parseSource(c.bytes);
-        EXPECT_EQ(editor::serializeSource(source.text, source.format), c.bytes);
+        EXPECT_EQ(editor::serializeSource(source.utf8, source.format), c.bytes);
+    }
+}
+
+// The editor keeps its text as UTF-8, which has no place for a lone surrogate or half a unit.
+TEST(SourceRoundTrip, WhatUtf8CannotHoldComesBackAsReplacementCharacters) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"a lone surrogate", utf16Le(u"a"_s + QChar(0xD800) + u"b"_s), u"a\uFFFDb"_s},
+        {"a last odd byte", utf16Be(u"ab"_s) + "x", u"ab\uFFFD"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const editor::SourceText source = editor::parseSource(c.bytes);
+        EXPECT_EQ(source.utf8, c.text.toUtf8());
+        EXPECT_EQ(editor::serializeSource(source.utf8, source.format),
+                  c.bytes.startsWith("\xFF\xFE") ? utf16Le(c.text) : utf16Be(c.text));
     }
 }
 
@@ -219,7 +237,7 @@ TEST(SourceRoundTrip, MixedBreaksAreWrittenWithOneStyle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.toStdString());
         const editor::SourceText source = editor::parseSource(c.bytes);
-        EXPECT_EQ(editor::serializeSource(source.text, source.format), c.written);
+        EXPECT_EQ(editor::serializeSource(source.utf8, source.format), c.written);
     }
 }
 
@@ -263,32 +281,27 @@ TEST(SourceSerialize, WritesEveryBreakInTheStyleWithTheMark) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(editor::serializeSource(c.text, c.format), c.bytes);
+        EXPECT_EQ(editor::serializeSource(c.text.toUtf8(), c.format), c.bytes);
     }
 }
 
 TEST(SourceNewDocument, IsOneLocationOfTwelveBytes) {
     EXPECT_EQ(editor::newDocumentText(), u"#Начало\n\n-"_s);
-    EXPECT_EQ(editor::serializeSource(editor::newDocumentText(), kCp1251CrLf).size(), 12);
+    EXPECT_EQ(editor::serializeSource(editor::newDocumentText().toUtf8(), kCp1251CrLf).size(), 12);
 }
 
 TEST(SourceUnencodable, NamesTheFirstCharacterAndItsLine) {
     const struct {
         const char* name;
-        QString text;
+        QByteArray text;
         SourceFormat format;
         int line;
         char32_t character;
     } cases[] = {
-        {"cjk on line 3", u"ok\nfine\nbad 中 here\nx 😀"_s, kCp1251CrLf, 3, U'中'},
-        {"emoji on line 1", u"😀 ж\n中"_s, kCp1251CrLf, 1, U'😀'},
-        {"lines counted over CR breaks too", u"a\rb\r\nc 中"_s, kCp1251Lf, 3, U'中'},
-        {"lone surrogate on the last line", u"a\nb"_s + QChar(0xDC00), kCp1251Cr, 2, 0xDC00},
-        {"UTF-8 cannot hold a lone surrogate",
-         u"a\n\nb"_s + QChar(0xD800),
-         {SourceEncoding::Utf8, LineBreakStyle::CrLf},
-         3,
-         0xD800},
+        {"cjk on line 3", u"ok\nfine\nbad 中 here\nx 😀"_s.toUtf8(), kCp1251CrLf, 3, U'中'},
+        {"emoji on line 1", u"😀 ж\n中"_s.toUtf8(), kCp1251CrLf, 1, U'😀'},
+        {"lines counted over CR breaks too", u"a\rb\r\nc 中"_s.toUtf8(), kCp1251Lf, 3, U'中'},
+        {"a byte that is not UTF-8, on the last line", "a\nb\xED\xB0\x80", kCp1251Cr, 2, 0xFFFD},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,13 +404,57 @@ TEST_F(SourceFile, EveryByteRoundTripsThroughReadAndWrite) {
     const QByteArray original = allLineBytes() + "\r\n\r\n" + allLineBytes() + "\r\n";
     writeRaw(path(u"in.qsp"_s), original);
     const editor::SourceText source = editor::readSourceFile(path(u"in.qsp"_s));
-    editor::writeSourceFile(path(u"out.qsp"_s), source.text, source.format);
+    editor::writeSourceFile(path(u"out.qsp"_s), source.utf8, source.format);
     EXPECT_EQ(readRaw(path(u"out.qsp"_s)), original);
+}
+
+// What a sink is given while a file is read.
+class RecordingSink : public editor::SourceTextSink {
+public:
+    void reserve(qsizetype size) override { reserved = size; }
+    void append(QByteArrayView utf8) override {
+        text += utf8;
+        ++pieces;
+    }
+
+    qsizetype reserved = -1;
+    QByteArray text;
+    int pieces = 0;
+};
+
+// A file of several pieces, shifted a byte at a time so that a piece ends inside a CR LF and inside
+// a character of every length somewhere: the text is what the whole file holds, and it fills
+// exactly the room reserved for it.
+TEST_F(SourceFile, ReadingInPiecesGivesTheWholeText) {
+    const struct {
+        SourceEncoding encoding;
+        QString line;
+    } cases[] = {{SourceEncoding::Windows1251, u"жж ё №%1\r\n"_s},
+                 {SourceEncoding::Utf8, u"жж ё №%1 😀\r\n"_s}};
+    for (const auto& [encoding, line] : cases) {
+        QString body;
+        for (int index = 0; body.size() < 300'000; ++index)
+            body += line.arg(index % 10);
+        for (int shift = 0; shift < 18; ++shift) {
+            SCOPED_TRACE(editor::encodingName(encoding).toStdString() + " shifted by " +
+                         std::to_string(shift));
+            const QString text = QString(shift, u'x') + body;
+            const QByteArray expected = QString(text).replace(u"\r\n"_s, u"\n"_s).toUtf8();
+            writeRaw(path(u"big.qsp"_s), encoded(text, encoding));
+            RecordingSink sink;
+            EXPECT_EQ(editor::readSourceFile(path(u"big.qsp"_s), sink),
+                      (SourceFormat{encoding, LineBreakStyle::CrLf}));
+            EXPECT_GT(sink.pieces, 1);
+            EXPECT_TRUE(sink.text == expected);
+            EXPECT_EQ(sink.reserved, expected.size());
+            EXPECT_TRUE(editor::parseSource(encoded(text, encoding)).utf8 == expected);
+        }
+    }
 }
 
 TEST_F(SourceFile, WriteReplacesWholeContent) {
     writeRaw(path(u"doc.qsp"_s), QByteArray(1000, 'z'));
-    editor::writeSourceFile(path(u"doc.qsp"_s), editor::newDocumentText(), kCp1251CrLf);
+    editor::writeSourceFile(path(u"doc.qsp"_s), editor::newDocumentText().toUtf8(), kCp1251CrLf);
     EXPECT_EQ(readRaw(path(u"doc.qsp"_s)), QByteArray("#\xCD\xE0\xF7\xE0\xEB\xEE\r\n\r\n-"));
 }
 
@@ -411,7 +468,7 @@ TEST_F(SourceFile, ReplacingKeepsPermissionsAndSymlink) {
     ASSERT_TRUE(QFile::setPermissions(target, permissions));
     ASSERT_TRUE(QFile::link(target, link));
 
-    editor::writeSourceFile(link, u"new"_s, kCp1251CrLf);
+    editor::writeSourceFile(link, "new", kCp1251CrLf);
 
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readRaw(target), QByteArray("new"));
@@ -424,7 +481,7 @@ TEST_F(SourceFile, UnencodableCharacterLeavesExistingFileUntouched) {
     const QString existing = path(u"doc.qsp"_s);
     writeRaw(existing, "before\r\n");
     try {
-        editor::writeSourceFile(existing, u"#Начало\n\n中\n-"_s, kCp1251CrLf);
+        editor::writeSourceFile(existing, u"#Начало\n\n中\n-"_s.toUtf8(), kCp1251CrLf);
         FAIL() << "no error";
     } catch (const editor::ESourceEncodingError& error) {
         EXPECT_EQ(error.line(), 3);
@@ -434,7 +491,7 @@ TEST_F(SourceFile, UnencodableCharacterLeavesExistingFileUntouched) {
 }
 
 TEST_F(SourceFile, UnencodableCharacterCreatesNoFile) {
-    EXPECT_THROW(editor::writeSourceFile(path(u"new.qsp"_s), u"😀"_s, kCp1251CrLf),
+    EXPECT_THROW(editor::writeSourceFile(path(u"new.qsp"_s), u"😀"_s.toUtf8(), kCp1251CrLf),
                  editor::ESourceEncodingError);
     EXPECT_FALSE(QFileInfo::exists(path(u"new.qsp"_s)));
 }
@@ -445,7 +502,7 @@ TEST_F(SourceFile, AFolderWithoutNewFilesIsWrittenInPlace) {
         GTEST_SKIP() << "this file system offers no folder that refuses new files";
     const QString document = folder + u"/doc.qsp"_s;
 
-    editor::writeSourceFile(document, u"#Дом\nnew"_s, kCp1251CrLf);
+    editor::writeSourceFile(document, u"#Дом\nnew"_s.toUtf8(), kCp1251CrLf);
 
     EXPECT_EQ(readRaw(document), QByteArray("#\xC4\xEE\xEC\r\nnew"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"doc.qsp"_s});
@@ -457,7 +514,7 @@ TEST_F(SourceFile, ANewFileInAFolderWithoutNewFilesNamesTheFolder) {
         GTEST_SKIP() << "this file system offers no folder that refuses new files";
     const QString document = folder + u"/new.qsp"_s;
     try {
-        editor::writeSourceFile(document, u"x"_s, kCp1251CrLf);
+        editor::writeSourceFile(document, "x", kCp1251CrLf);
         FAIL() << "no error";
     } catch (const platform::EFileError& error) {
         EXPECT_TRUE(error.message().contains(document)) << error.what();
@@ -483,7 +540,7 @@ TEST_F(SourceFile, AFailedWriteInPlaceKeepsTheOldContent) {
 
     bool failed = false;
     try {
-        editor::writeSourceFile(document, QString(200, u'n'), kCp1251CrLf);
+        editor::writeSourceFile(document, QByteArray(200, 'n'), kCp1251CrLf);
     } catch (const platform::EFileError& error) {
         failed = error.message().contains(document);
     }
@@ -567,7 +624,9 @@ TEST_F(SourceFile, UnwritablePathsRaiseFileError) {
         const QString target = failing.prepare(dir);
         const QByteArray before = QFileInfo(target).isFile() ? readRaw(target) : QByteArray();
         expectFileError(
-            [&] { editor::writeSourceFile(target, editor::newDocumentText(), kCp1251CrLf); },
+            [&] {
+                editor::writeSourceFile(target, editor::newDocumentText().toUtf8(), kCp1251CrLf);
+            },
             target);
         if (QFileInfo(target).isFile()) {
             EXPECT_EQ(readRaw(target), before);

@@ -56,8 +56,9 @@ bool oneBreakStyle(QByteArrayView text) {
 }
 
 // Whether the file holds its breaks in one style, judged on the units its encoding reads: a
-// UTF-16 file by its units (an odd last byte has none and cannot come back).
-bool oneBreakStyleAsRead(QByteArrayView bytes, editor::SourceEncoding encoding) {
+// UTF-16 file by its units. An odd last byte has no unit, and a lone surrogate no place in the
+// editor's UTF-8: neither can come back.
+bool comesBackUnchanged(QByteArrayView bytes, editor::SourceEncoding encoding) {
     const bool littleEndian = encoding == editor::SourceEncoding::Utf16LeWithBom;
     if (!littleEndian && encoding != editor::SourceEncoding::Utf16BeWithBom)
         return oneBreakStyle(bytes);
@@ -65,31 +66,34 @@ bool oneBreakStyleAsRead(QByteArrayView bytes, editor::SourceEncoding encoding) 
     if (payload.size() % 2)
         return false;
     // Each unit as one byte that keeps CR and LF apart from the rest.
-    QByteArray units(payload.size() / 2, 'x');
+    QByteArray breaks(payload.size() / 2, 'x');
+    QString units(payload.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < units.size(); ++i) {
         const uchar first = uchar(payload[2 * i]);
         const uchar second = uchar(payload[2 * i + 1]);
         const char16_t unit =
             littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second);
+        units[i] = QChar(unit);
         if (unit == u'\r' || unit == u'\n')
-            units[i] = char(unit);
+            breaks[i] = char(unit);
     }
-    return oneBreakStyle(units);
+    return units.isValidUtf16() && oneBreakStyle(breaks);
 }
 
 void checkText(QByteArrayView bytes) {
     const SourceText source = editor::parseSource(bytes);
-    fuzz::check(!source.text.contains(u'\r'), "the text holds its breaks as LF", hex(bytes));
-    const QByteArray written = editor::serializeSource(source.text, source.format);
-    if (oneBreakStyleAsRead(bytes, source.format.encoding))
+    fuzz::check(!source.utf8.contains('\r'), "the text holds its breaks as LF", hex(bytes));
+    fuzz::check(QUtf8StringView(source.utf8).isValidUtf8(), "the text is valid UTF-8", hex(bytes));
+    const QByteArray written = editor::serializeSource(source.utf8, source.format);
+    if (comesBackUnchanged(bytes, source.format.encoding))
         fuzz::check(written == bytes, "one-style source is written back unchanged",
                     hex(bytes) + u"\nwritten "_s + hex(written));
     const SourceText again = editor::parseSource(written);
-    fuzz::check(again.text == source.text, "written source reads back to the same text",
+    fuzz::check(again.utf8 == source.utf8, "written source reads back to the same text",
                 hex(bytes));
     fuzz::check(again.format.encoding == source.format.encoding,
                 "written source reads back in the same encoding", hex(bytes));
-    if (source.text.contains(u'\n'))
+    if (source.utf8.contains('\n'))
         fuzz::check(again.format.lineBreak == source.format.lineBreak,
                     "written source reads back with the same break style", hex(bytes));
 }

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     }
     try {
         const editor::SourceText source = editor::readSourceFile(QFile::decodeName(argv[1]));
-        if (!writeOut(editor::qspTokenMarkup(source.text.split(u'\n')).toUtf8()))
+        const QStringList lines = QString::fromUtf8(source.utf8).split(u'\n');
+        if (!writeOut(editor::qspTokenMarkup(lines).toUtf8()))
             return fail(QStringLiteral("cannot write to standard output"));
     } catch (const platform::Exception& error) {
         return fail(error.message());

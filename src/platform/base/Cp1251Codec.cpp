@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -124,8 +125,7 @@ char32_t characterAt(QStringView text, qsizetype position) {
     return unit.unicode();
 }
 
-[[noreturn]] void throwUnencodable(QStringView text, qsizetype position) {
-    const char32_t character = characterAt(text, position);
+[[noreturn]] void throwUnencodable(char32_t character, qsizetype position) {
     throw EEncodingError(u"Character %1 at position %2 cannot be encoded in Windows-1251"_s.arg(
                              describeCharacter(character), QString::number(position)),
                          character, position);
@@ -136,10 +136,71 @@ void encodeByTable(QStringView text, qsizetype start, qsizetype end, char* out) 
     for (qsizetype index = start; index < end; ++index) {
         const int byte = byteOf(text.utf16()[index]);
         if (byte < 0)
-            throwUnencodable(text, index);
+            throwUnencodable(characterAt(text, index), index);
         out[index] = static_cast<char>(byte);
     }
 }
+
+// ---- UTF-8 ----------------------------------------------------------------------------------
+
+// The UTF-8 form of the upper half's characters; the basic alphabet (0xC0..0xFF) takes two
+// bytes by arithmetic and never looks here.
+struct Utf8Form {
+    std::uint8_t size;
+    std::array<char, 3> bytes;
+};
+
+constexpr Utf8Form utf8FormOf(char16_t unit) {
+    if (unit < 0x800)
+        return {2, {char(0xC0 | unit >> 6), char(0x80 | (unit & 0x3F)), 0}};
+    return {3,
+            {char(0xE0 | unit >> 12), char(0x80 | (unit >> 6 & 0x3F)), char(0x80 | (unit & 0x3F))}};
+}
+
+constexpr std::array<Utf8Form, 128> makeUtf8Table() {
+    std::array<Utf8Form, 128> table{};
+    for (std::size_t index = 0; index < table.size(); ++index)
+        table[index] = utf8FormOf(kUpperHalf[index]);
+    return table;
+}
+
+constexpr auto kUtf8Forms = makeUtf8Table();
+
+bool isUtf8Continuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// The character of the UTF-8 sequence at in and its length; U+FFFD and 1 for a byte that does not
+// start a valid sequence (overlong forms, surrogates and code points past U+10FFFF included).
+std::pair<char32_t, int> utf8CharacterAt(const unsigned char* in, const unsigned char* end) {
+    constexpr std::pair<char32_t, int> invalid{QChar::ReplacementCharacter, 1};
+    const unsigned char lead = *in;
+    if (lead < 0x80)
+        return {lead, 1};
+    if (lead < 0xC2 || lead > 0xF4)
+        return invalid;
+    const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (end - in < length || !std::all_of(in + 1, in + length, isUtf8Continuation))
+        return invalid;
+    const unsigned char second = in[1];
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+        return invalid;
+    char32_t character = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i)
+        character = (character << 6) | (in[i] & 0x3F);
+    return {character, length};
+}
+
+// Bytes 0x80..0xBF whose character takes three bytes in UTF-8 rather than two.
+constexpr std::array<std::uint8_t, 64> makeThreeByteMarks() {
+    std::array<std::uint8_t, 64> marks{};
+    for (std::size_t index = 0; index < marks.size(); ++index)
+        marks[index] = kUtf8Forms[index].size == 3 ? 1 : 0;
+    return marks;
+}
+
+constexpr auto kThreeByteMarks = makeThreeByteMarks();
 
 } // namespace
 
@@ -170,6 +231,90 @@ QByteArray encode(QStringView text) {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     encodeTo(text, bytes.data());
     return bytes;
+}
+
+qsizetype utf8Size(QByteArrayView bytes) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    qsizetype size = bytes.size();
+    for (qsizetype start = 0; start < bytes.size(); start += kChunk) {
+        const qsizetype length = std::min(kChunk, bytes.size() - start);
+        // Every upper-half byte takes one byte more; the few of 0x80..0xBF that take two more are
+        // counted again, in the rare chunk that holds one of that range at all.
+        std::uint8_t upper = 0;
+        std::uint8_t symbols = 0;
+        for (qsizetype k = 0; k < length; ++k) {
+            const std::uint8_t byte = in[start + k];
+            upper += static_cast<std::uint8_t>(byte >= 0x80);
+            symbols |= static_cast<std::uint8_t>(byte >= 0x80 && byte < kAlphabetFirstByte);
+        }
+        size += upper;
+        if (symbols == 0)
+            continue;
+        for (qsizetype k = 0; k < length; ++k) {
+            const std::uint8_t byte = in[start + k];
+            if (byte >= 0x80 && byte < kAlphabetFirstByte)
+                size += kThreeByteMarks[byte - 0x80];
+        }
+    }
+    return size;
+}
+
+char* decodeToUtf8(QByteArrayView bytes, char* out) {
+    constexpr std::uint64_t topBits = 0x8080808080808080ULL;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = in + bytes.size();
+    while (in < end) {
+        // ASCII, eight bytes at a time while none has its top bit set.
+        std::uint64_t word = 0;
+        if (end - in >= 8 && (std::memcpy(&word, in, sizeof word), (word & topBits) == 0)) {
+            std::memcpy(out, in, sizeof word);
+            in += 8;
+            out += 8;
+            continue;
+        }
+        const unsigned char byte = *in++;
+        if (byte < 0x80) {
+            *out++ = char(byte);
+        } else if (byte >= kAlphabetFirstByte) {
+            // А..п are U+0410..U+043F (D0 90..D0 BF), р..я U+0440..U+044F (D1 80..D1 8F).
+            const int letter = byte - kAlphabetFirstByte;
+            *out++ = char(letter < 0x30 ? 0xD0 : 0xD1);
+            *out++ = char(letter < 0x30 ? 0x90 + letter : 0x80 + letter - 0x30);
+        } else {
+            const Utf8Form& form = kUtf8Forms[byte - 0x80];
+            out = std::copy_n(form.bytes.begin(), form.size, out);
+        }
+    }
+    return out;
+}
+
+char* encodeUtf8To(QByteArrayView utf8, char* out) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
+    const unsigned char* const end = begin + utf8.size();
+    const unsigned char* in = begin;
+    while (in < end) {
+        const unsigned char lead = *in;
+        if (lead < 0x80) {
+            *out++ = char(lead);
+            ++in;
+            continue;
+        }
+        // The basic alphabet, by arithmetic: D0 90..D0 BF and D1 80..D1 8F.
+        if (end - in >= 2 && ((lead == 0xD0 && in[1] >= 0x90 && in[1] <= 0xBF) ||
+                              (lead == 0xD1 && in[1] >= 0x80 && in[1] <= 0x8F))) {
+            *out++ = char(lead == 0xD0 ? in[1] - 0x90 + kAlphabetFirstByte
+                                       : in[1] - 0x80 + kAlphabetFirstByte + 0x30);
+            in += 2;
+            continue;
+        }
+        const auto [character, length] = utf8CharacterAt(in, end);
+        const int byte = character < kReverseSize ? byteOf(char16_t(character)) : -1;
+        if (byte < 0)
+            throwUnencodable(character, in - begin);
+        *out++ = char(byte);
+        in += length;
+    }
+    return out;
 }
 
 std::optional<qsizetype> firstUnencodable(QStringView text) {

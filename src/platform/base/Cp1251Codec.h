@@ -44,6 +44,21 @@ QByteArray encode(QStringView text);
 // writing the bytes before it.
 void encodeTo(QStringView text, char* out);
 
+// The same conversions for text kept as UTF-8, as the code editor keeps it.
+
+// How many bytes the UTF-8 form of bytes takes.
+qsizetype utf8Size(QByteArrayView bytes);
+
+// Writes the UTF-8 form of bytes at out, which has room for utf8Size(bytes) bytes; returns the
+// end of what it wrote.
+char* decodeToUtf8(QByteArrayView bytes, char* out);
+
+// Writes one byte per character of a UTF-8 text at out and returns the end of what it wrote.
+// Throws EEncodingError on the first character without a byte, its position being the index of
+// its first byte in utf8, after writing the bytes before it; a byte that is not part of valid
+// UTF-8 stands for U+FFFD, which has none.
+char* encodeUtf8To(QByteArrayView utf8, char* out);
+
 // Index of the first character that has no byte, if any.
 std::optional<qsizetype> firstUnencodable(QStringView text);
 

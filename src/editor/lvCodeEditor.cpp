@@ -23,6 +23,7 @@ namespace editor {
 namespace {
 
 constexpr int tabSize = 2;
+constexpr qsizetype kLoadingSlack = 4096;
 constexpr int rightMarginColumn = 160;
 constexpr long kMeasuredPieces = 65536;
 const QColor navy(0x00, 0x00, 0x80);
@@ -221,8 +222,10 @@ CodeEditor::LoadingSink::LoadingSink(CodeEditor& editor) : editor_(editor) {}
 
 void CodeEditor::LoadingSink::reserve(qsizetype size) {
     start();
-    // The room is taken at once, so that the text is not copied each time it outgrows its buffer.
-    editor_.SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(size + 1));
+    // The room is taken at once, so that the text is not copied each time it outgrows its buffer;
+    // a little more than the text, since Scintilla grows a full buffer, a copy of it, as soon as
+    // anything reads the whole text at once.
+    editor_.SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(size + kLoadingSlack));
 }
 
 void CodeEditor::LoadingSink::append(QByteArrayView utf8) {

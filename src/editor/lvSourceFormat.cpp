@@ -75,13 +75,42 @@ char* rebreak(char* out, const char* in, const char* const end, QByteArrayView l
     }
 }
 
-// Turns every CR LF and lone CR of text, from a position on, into LF in place.
-void unifyBreaks(QByteArray& text, qsizetype from) {
-    char* const begin = text.data() + from;
-    const char* const end = text.constData() + text.size();
-    if (nextUnit(begin, end, '\r') == end)
-        return;
-    text.truncate(rebreak(begin, begin, end, "\n") - text.constData());
+// Turns every CR LF and lone CR of text into LF in place.
+void unifyBreaks(QByteArray& text) {
+    char* const begin = text.data();
+    const char* const end = begin + text.size();
+    if (nextUnit(begin, end, '\r') != end)
+        text.truncate(rebreak(begin, begin, end, "\n") - begin);
+}
+
+struct BreakCounts {
+    qsizetype crs = 0;
+    qsizetype lfs = 0;
+    qsizetype crLfs = 0;
+};
+
+// Counts the CRs, LFs and CR LFs of bytes in loops the compiler turns into vector code: 8-bit
+// lanes, over blocks too short for them to overflow.
+BreakCounts countBreaks(QByteArrayView bytes) {
+    constexpr qsizetype kBlock = 255;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    BreakCounts counts;
+    for (qsizetype start = 0; start < bytes.size(); start += kBlock) {
+        const qsizetype end = std::min(start + kBlock, bytes.size());
+        std::uint8_t crs = 0;
+        std::uint8_t lfs = 0;
+        std::uint8_t crLfs = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            crs += static_cast<std::uint8_t>(in[i] == '\r');
+            lfs += static_cast<std::uint8_t>(in[i] == '\n');
+        }
+        for (qsizetype i = std::max<qsizetype>(start, 1); i < end; ++i)
+            crLfs += static_cast<std::uint8_t>((in[i - 1] == '\r') & (in[i] == '\n'));
+        counts.crs += crs;
+        counts.lfs += lfs;
+        counts.crLfs += crLfs;
+    }
+    return counts;
 }
 
 // ---- Telling the format -----------------------------------------------------------------------
@@ -171,7 +200,7 @@ public:
         } else {
             utf8_.scan(piece);
         }
-        countBreaks(piece);
+        tallyBreaks(piece);
         cp1251Size_ += platform::cp1251::utf8Size(piece);
         scanned_ += piece.size();
     }
@@ -190,6 +219,9 @@ public:
         return format().encoding == SourceEncoding::Utf8WithBom ? kUtf8Bom.size() : 0;
     }
 
+    // Whether every CR begins a CR LF, as in nearly every file that has any.
+    bool crsOnlyInCrLfs() const { return crs_ == crLfs_; }
+
     // The size of the text in UTF-8, every CR LF taking one byte.
     qsizetype textSize() const {
         const bool utf8 = format().encoding != SourceEncoding::Windows1251;
@@ -197,18 +229,15 @@ public:
     }
 
 private:
-    void countBreaks(QByteArrayView piece) {
+    void tallyBreaks(QByteArrayView piece) {
         if (piece.isEmpty())
             return;
         if (endsWithCr_ && piece.front() == '\n')
             ++crLfs_;
-        const char* const end = piece.data() + piece.size();
-        for (const char* cr = nextUnit(piece.data(), end, '\r'); cr != end;
-             cr = nextUnit(cr + 1, end, '\r')) {
-            ++crs_;
-            crLfs_ += qsizetype(cr + 1 != end && cr[1] == '\n');
-        }
-        lfs_ += piece.count('\n');
+        const BreakCounts counts = countBreaks(piece);
+        crs_ += counts.crs;
+        lfs_ += counts.lfs;
+        crLfs_ += counts.crLfs;
         endsWithCr_ = piece.back() == '\r';
     }
 
@@ -228,17 +257,24 @@ private:
 // CR LF cut between two pieces is completed with the next one.
 class ByteSourceDecoder {
 public:
-    explicit ByteSourceDecoder(SourceEncoding encoding)
-        : utf8_(encoding != SourceEncoding::Windows1251) {}
+    ByteSourceDecoder(SourceEncoding encoding, bool crsOnlyInCrLfs)
+        : utf8_(encoding != SourceEncoding::Windows1251),
+          breaks_(crsOnlyInCrLfs ? platform::cp1251::LineBreaks::CrLf
+                                 : platform::cp1251::LineBreaks::Keep) {}
 
     // Replaces out with the text of the piece.
     void decode(QByteArrayView piece, QByteArray& out) {
-        out.clear();
+        out.resize(0);
         if (piece.isEmpty())
             return;
         // A CR that ended the last piece is a break of its own unless an LF begins this one.
         if (std::exchange(endsWithCr_, false) && piece.front() != '\n')
             out.append('\n');
+        if (!utf8_ && breaks_ == platform::cp1251::LineBreaks::CrLf) {
+            // Every CR is dropped on the way, its LF following, in this piece or the next.
+            appendWindows1251(piece, out);
+            return;
+        }
         if (utf8_)
             appendUtf8(piece, out);
         else
@@ -247,7 +283,7 @@ public:
             out.chop(1);
             endsWithCr_ = true;
         }
-        unifyBreaks(out, 0);
+        unifyBreaks(out);
     }
 
     // What the last piece left: a CR, or a sequence the file ended inside, kept as it is.
@@ -258,10 +294,12 @@ public:
     }
 
 private:
-    static void appendWindows1251(QByteArrayView piece, QByteArray& out) {
+    // Room for the longest form a byte takes, three bytes, saves counting them first.
+    void appendWindows1251(QByteArrayView piece, QByteArray& out) const {
         const qsizetype start = out.size();
-        out.resize(start + platform::cp1251::utf8Size(piece));
-        platform::cp1251::decodeToUtf8(piece, out.data() + start);
+        out.resize(start + piece.size() * 3 + platform::cp1251::kUtf8Slack);
+        out.truncate(platform::cp1251::decodeToUtf8(piece, out.data() + start, breaks_) -
+                     out.constData());
     }
 
     // UTF-8 is copied as it is; a sequence cut by the end of a piece waits for the next.
@@ -296,6 +334,7 @@ private:
     }
 
     bool utf8_;
+    platform::cp1251::LineBreaks breaks_;
     bool endsWithCr_ = false;
     QByteArray carried_;
 };
@@ -370,7 +409,7 @@ SourceFormat decodeSource(SourceBytes& bytes, SourceTextSink& sink) {
         QByteArray text =
             decodeUtf16(QByteArrayView(allOf(bytes, first)).sliced(mark.size()), marked);
         const SourceFormat format{marked, styleOf(text.contains('\r'), text.contains('\n'))};
-        unifyBreaks(text, 0);
+        unifyBreaks(text);
         sink.reserve(text.size());
         sink.append(text);
         return format;
@@ -381,9 +420,11 @@ SourceFormat decodeSource(SourceBytes& bytes, SourceTextSink& sink) {
     const SourceFormat format = survey.format();
     sink.reserve(survey.textSize());
     bytes.rewind();
-    ByteSourceDecoder decoder(format.encoding);
+    ByteSourceDecoder decoder(format.encoding, survey.crsOnlyInCrLfs());
     QByteArray text;
-    QByteArrayView piece = bytes.next().sliced(survey.textStart());
+    QByteArrayView piece = bytes.next();
+    // The file may have shrunk since it was surveyed; then it fails the reader's check at the end.
+    piece = piece.sliced(std::min(survey.textStart(), piece.size()));
     for (; !piece.isEmpty(); piece = bytes.next()) {
         decoder.decode(piece, text);
         sink.append(text);
@@ -415,11 +456,18 @@ QByteArrayView breakText(LineBreakStyle style) {
     return "\r\n";
 }
 
-// The room the breaks of a text take beyond one byte each when written in the style.
+// The room the breaks of a text with LF breaks only take beyond one byte each in the style.
 qsizetype extraBreakRoom(QByteArrayView text, LineBreakStyle style) {
-    if (breakText(style).size() == 1)
-        return 0;
-    return text.count('\r') + text.count('\n');
+    return countBreaks(text).lfs * (breakText(style).size() - 1);
+}
+
+// The text with every break as LF: itself, unless it holds a CR.
+QByteArrayView withLfBreaks(QByteArrayView text, QByteArray& unified) {
+    if (!text.contains('\r'))
+        return text;
+    unified = text.toByteArray();
+    unifyBreaks(unified);
+    return unified;
 }
 
 // 1-based line of a byte position, breaks counted as the parser counts them.
@@ -433,26 +481,31 @@ int lineOf(QByteArrayView text, qsizetype position) {
     return line;
 }
 
-// Every character is one byte, and so is every break unit: the text is encoded whole, behind
-// room for the longer breaks, and its breaks rewritten in place; no copy of the text with its
-// breaks in the style is made first.
+// CR LF and LF breaks are written while the characters are; a CR breaks in one more pass.
 QByteArray encodeWindows1251(QByteArrayView text, LineBreakStyle style) {
-    const qsizetype room = extraBreakRoom(text, style);
-    QByteArray bytes(room + text.size(), Qt::Uninitialized);
+    QByteArray unified;
+    text = withLfBreaks(text, unified);
+    QByteArray bytes(text.size() + extraBreakRoom(text, style), Qt::Uninitialized);
     char* end = nullptr;
     try {
-        end = platform::cp1251::encodeUtf8To(text, bytes.data() + room);
+        end = platform::cp1251::encodeUtf8To(text, bytes.data(),
+                                             style == LineBreakStyle::CrLf
+                                                 ? platform::cp1251::LineBreaks::CrLf
+                                                 : platform::cp1251::LineBreaks::Keep);
     } catch (const platform::EEncodingError& error) {
         throw ESourceEncodingError(lineOf(text, error.position()), error.character(),
                                    SourceEncoding::Windows1251);
     }
-    bytes.truncate(rebreak(bytes.data(), bytes.data() + room, end, breakText(style)) -
-                   bytes.data());
+    if (style == LineBreakStyle::Cr)
+        std::replace(bytes.data(), end, '\n', '\r');
+    bytes.truncate(end - bytes.data());
     return bytes;
 }
 
 // UTF-8 behind its mark, breaks in the style.
 QByteArray encodeUtf8(QByteArrayView text, SourceEncoding encoding, LineBreakStyle style) {
+    QByteArray unified;
+    text = withLfBreaks(text, unified);
     const QByteArrayView mark = byteOrderMark(encoding);
     QByteArray bytes(mark.size() + text.size() + extraBreakRoom(text, style), Qt::Uninitialized);
     char* const out = std::copy(mark.begin(), mark.end(), bytes.data());

@@ -192,11 +192,29 @@ INSTANTIATE_TEST_SUITE_P(
                     u"U+4E2D"_s}),
     testsupport::caseName);
 
+// Text the way sources hold it: ASCII, the basic alphabet, now and then another character (ё,
+// №, a dash), lines ending in CR LF, in runs of random length, so that every kind of character and
+// break falls at every place of a block.
+QByteArray russianText(QRandomGenerator& random, qsizetype length) {
+    const QByteArray pieces[] = {"a",    " ",    "if ",  "\xC6",         "\xE0",
+                                 "\xEF", "\xF0", "\xFF", "\xC0\xD1\xF2", "\r\n",
+                                 "\xB8", "\xB9", "\x97"};
+    QByteArray text;
+    while (text.size() < length) {
+        const auto& piece = pieces[random.bounded(qsizetype(std::size(pieces)))];
+        // The other characters are rare, as in real text.
+        if (piece.front() < 0 && uchar(piece.front()) < 0xC0 && random.bounded(8) != 0)
+            continue;
+        text += piece.repeated(1 + random.bounded(20));
+    }
+    return text;
+}
+
 // The UTF-8 conversions give what the UTF-16 ones give, converted by Qt: every byte value, and
 // random buffers whose lengths leave tails behind the fast paths' blocks.
 TEST(Cp1251Utf8, AgreesWithTheUtf16FormConvertedByQt) {
     QRandomGenerator random(866);
-    std::vector<QByteArray> buffers{allBytes()};
+    std::vector<QByteArray> buffers{allBytes(), russianText(random, 5000)};
     for (const qsizetype length : {0, 1, 7, 8, 9, 33, 65537}) {
         QByteArray bytes(length, Qt::Uninitialized);
         for (char& byte : bytes)
@@ -207,13 +225,44 @@ TEST(Cp1251Utf8, AgreesWithTheUtf16FormConvertedByQt) {
         SCOPED_TRACE("length " + std::to_string(bytes.size()));
         const QByteArray expected = cp1251::decode(bytes).toUtf8();
         ASSERT_EQ(cp1251::utf8Size(bytes), expected.size());
-        QByteArray utf8(expected.size(), Qt::Uninitialized);
-        EXPECT_EQ(cp1251::decodeToUtf8(bytes, utf8.data()), utf8.data() + utf8.size());
+        QByteArray utf8(expected.size() + cp1251::kUtf8Slack, Qt::Uninitialized);
+        EXPECT_EQ(cp1251::decodeToUtf8(bytes, utf8.data()), utf8.data() + expected.size());
+        utf8.chop(cp1251::kUtf8Slack);
         EXPECT_EQ(utf8, expected);
         QByteArray back(bytes.size(), Qt::Uninitialized);
         EXPECT_EQ(cp1251::encodeUtf8To(utf8, back.data()), back.data() + back.size());
         EXPECT_EQ(back, bytes);
     }
+}
+
+// Taking CR LF for a break drops every CR on the way in and writes every LF as CR LF on the way
+// out; other bytes are untouched.
+TEST(Cp1251Utf8, CrLfBreaksAreTakenOnTheWay) {
+    QRandomGenerator random(1310);
+    for (qsizetype length : {15, 16, 17, 4000}) {
+        const QByteArray bytes = russianText(random, length);
+        SCOPED_TRACE("length " + std::to_string(bytes.size()));
+        QByteArray utf8(bytes.size() * 3 + cp1251::kUtf8Slack, Qt::Uninitialized);
+        utf8.truncate(cp1251::decodeToUtf8(bytes, utf8.data(), cp1251::LineBreaks::CrLf) -
+                      utf8.constData());
+        EXPECT_EQ(utf8, cp1251::decode(bytes).remove(u'\r').toUtf8());
+        QByteArray back(bytes.size(), Qt::Uninitialized);
+        EXPECT_EQ(cp1251::encodeUtf8To(utf8, back.data(), cp1251::LineBreaks::CrLf),
+                  back.data() + back.size());
+        EXPECT_EQ(back, bytes);
+    }
+}
+
+TEST(Cp1251Utf8, ABreakAtTheEdgesIsTakenToo) {
+    const QByteArray bytes("\r\n#\xC4\xEE\xEC\r\n\r\n-\r\n");
+    QByteArray utf8(bytes.size() * 3 + cp1251::kUtf8Slack, Qt::Uninitialized);
+    utf8.truncate(cp1251::decodeToUtf8(bytes, utf8.data(), cp1251::LineBreaks::CrLf) -
+                  utf8.constData());
+    EXPECT_EQ(utf8, u"\n#Дом\n\n-\n"_s.toUtf8());
+    QByteArray back(bytes.size(), Qt::Uninitialized);
+    EXPECT_EQ(cp1251::encodeUtf8To(utf8, back.data(), cp1251::LineBreaks::CrLf),
+              back.data() + back.size());
+    EXPECT_EQ(back, bytes);
 }
 
 TEST(Cp1251Utf8, EncodingStopsAtTheFirstCharacterWithoutAByte) {

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace platform {
@@ -143,28 +147,37 @@ void encodeByTable(QStringView text, qsizetype start, qsizetype end, char* out) 
 
 // ---- UTF-8 ----------------------------------------------------------------------------------
 
-// The UTF-8 form of the upper half's characters; the basic alphabet (0xC0..0xFF) takes two
-// bytes by arithmetic and never looks here.
-struct Utf8Form {
-    std::uint8_t size;
-    std::array<char, 3> bytes;
+// The UTF-8 form of every byte, padded to four bytes so that each is written with one store, and
+// its length; a CR taken as part of a CR LF has none.
+struct Utf8Forms {
+    std::array<std::array<char, 4>, 256> bytes;
+    std::array<std::uint8_t, 256> sizes;
 };
 
-constexpr Utf8Form utf8FormOf(char16_t unit) {
-    if (unit < 0x800)
-        return {2, {char(0xC0 | unit >> 6), char(0x80 | (unit & 0x3F)), 0}};
-    return {3,
-            {char(0xE0 | unit >> 12), char(0x80 | (unit >> 6 & 0x3F)), char(0x80 | (unit & 0x3F))}};
+constexpr Utf8Forms makeUtf8Forms(LineBreaks breaks) {
+    Utf8Forms forms{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        const char16_t unit = kDecode[byte];
+        auto& form = forms.bytes[byte];
+        if (unit < 0x80) {
+            form = {char(unit), 0, 0, 0};
+            forms.sizes[byte] = 1;
+        } else if (unit < 0x800) {
+            form = {char(0xC0 | unit >> 6), char(0x80 | (unit & 0x3F)), 0, 0};
+            forms.sizes[byte] = 2;
+        } else {
+            form = {char(0xE0 | unit >> 12), char(0x80 | (unit >> 6 & 0x3F)),
+                    char(0x80 | (unit & 0x3F)), 0};
+            forms.sizes[byte] = 3;
+        }
+    }
+    if (breaks == LineBreaks::CrLf)
+        forms.sizes['\r'] = 0;
+    return forms;
 }
 
-constexpr std::array<Utf8Form, 128> makeUtf8Table() {
-    std::array<Utf8Form, 128> table{};
-    for (std::size_t index = 0; index < table.size(); ++index)
-        table[index] = utf8FormOf(kUpperHalf[index]);
-    return table;
-}
-
-constexpr auto kUtf8Forms = makeUtf8Table();
+constexpr Utf8Forms kUtf8Forms = makeUtf8Forms(LineBreaks::Keep);
+constexpr Utf8Forms kUtf8FormsWithoutCr = makeUtf8Forms(LineBreaks::CrLf);
 
 bool isUtf8Continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
@@ -192,15 +205,148 @@ std::pair<char32_t, int> utf8CharacterAt(const unsigned char* in, const unsigned
     return {character, length};
 }
 
-// Bytes 0x80..0xBF whose character takes three bytes in UTF-8 rather than two.
-constexpr std::array<std::uint8_t, 64> makeThreeByteMarks() {
-    std::array<std::uint8_t, 64> marks{};
-    for (std::size_t index = 0; index < marks.size(); ++index)
-        marks[index] = kUtf8Forms[index].size == 3 ? 1 : 0;
-    return marks;
+// One byte at a time, by the table.
+char* decodeBytesToUtf8(const unsigned char* in, const unsigned char* end, char* out,
+                        LineBreaks breaks) {
+    const Utf8Forms& forms = breaks == LineBreaks::CrLf ? kUtf8FormsWithoutCr : kUtf8Forms;
+    for (; in < end; ++in) {
+        std::memcpy(out, forms.bytes[*in].data(), 4);
+        out += forms.sizes[*in];
+    }
+    return out;
 }
 
-constexpr auto kThreeByteMarks = makeThreeByteMarks();
+#if defined(__x86_64__)
+
+bool hasShuffles() {
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+
+// The bytes whose character takes three bytes in UTF-8 (dashes, quotes, the euro sign, №, ™ and
+// the like), told apart sixteen at a time by their two halves: a bit for each upper half that has
+// such bytes, and for each lower half, the bits of the upper halves it makes one with.
+constexpr std::array<std::uint8_t, 16> kThreeByteUpperHalves = {0, 0, 0, 0, 0, 0, 0, 0,
+                                                                1, 2, 0, 4, 0, 0, 0, 0};
+constexpr std::array<std::uint8_t, 16> kThreeByteLowerHalves = {0, 2, 3, 2, 3, 3, 3, 3,
+                                                                1, 7, 0, 3, 0, 0, 0, 0};
+
+constexpr bool halvesAgreeWithTheTable() {
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        const bool threeBytes =
+            (kThreeByteUpperHalves[byte >> 4] & kThreeByteLowerHalves[byte & 15]) != 0;
+        if (threeBytes != (kUtf8Forms.sizes[byte] == 3))
+            return false;
+    }
+    return true;
+}
+static_assert(halvesAgreeWithTheTable());
+
+// How many bytes more than one per byte the UTF-8 form of whole blocks of sixteen takes: one for
+// every upper-half byte, two for the three-byte ones. Moves in on to where it stopped.
+__attribute__((target("ssse3"))) qsizetype extraUtf8OfBlocks(const unsigned char*& in,
+                                                             const unsigned char* end) {
+    const auto table = [](const std::array<std::uint8_t, 16>& values) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data()));
+    };
+    const __m128i upperHalves = table(kThreeByteUpperHalves);
+    const __m128i lowerHalves = table(kThreeByteLowerHalves);
+    const __m128i lowNibbles = _mm_set1_epi8(0x0F);
+    qsizetype extra = 0;
+    // Each 8-bit lane gains at most two a block: 127 blocks before they would overflow.
+    while (end - in >= 16) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int block = 0; block < 127 && end - in >= 16; ++block, in += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i upper = _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibbles);
+            const __m128i lower = _mm_and_si128(bytes, lowNibbles);
+            const __m128i threeBytes = _mm_and_si128(_mm_shuffle_epi8(upperHalves, upper),
+                                                     _mm_shuffle_epi8(lowerHalves, lower));
+            lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(bytes, _mm_setzero_si128()));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpgt_epi8(threeBytes, _mm_setzero_si128()));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        extra += _mm_cvtsi128_si64(sums) + _mm_extract_epi16(sums, 4);
+    }
+    return extra;
+}
+
+// Which bytes of a group of four to keep out of the eight the group spreads to (each byte as a
+// lead and a second byte), by the byte-shuffle control that moves them to the front, and how
+// many they are. Indexed by the four leads kept (ASCII has none) and, above them, the four second
+// bytes kept (a dropped CR has none).
+struct Compaction {
+    std::array<std::array<std::uint8_t, 16>, 256> shuffles;
+    std::array<std::uint8_t, 256> sizes;
+};
+
+constexpr Compaction makeCompaction() {
+    Compaction compaction{};
+    for (unsigned keep = 0; keep < 256; ++keep) {
+        std::uint8_t size = 0;
+        for (unsigned byte = 0; byte < 4; ++byte) {
+            if (keep & (1u << byte))
+                compaction.shuffles[keep][size++] = std::uint8_t(2 * byte);
+            if (keep & (16u << byte))
+                compaction.shuffles[keep][size++] = std::uint8_t(2 * byte + 1);
+        }
+        compaction.sizes[keep] = size;
+    }
+    return compaction;
+}
+
+constexpr Compaction kCompaction = makeCompaction();
+
+// Sixteen bytes at a time while they are ASCII or the basic alphabet (and CRs, when they are
+// dropped): every byte spreads to a lead and a second byte, which a shuffle per group of four
+// packs. A block holding another character goes by the table. Writes up to 16 bytes past what it
+// leaves; returns where it stopped in out, and moves in on to where it stopped.
+__attribute__((target("ssse3"))) char* decodeBlocksToUtf8(const unsigned char*& in,
+                                                          const unsigned char* end, char* out,
+                                                          LineBreaks breaks) {
+    const bool dropCr = breaks == LineBreaks::CrLf;
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - in >= 16; in += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i upper = _mm_cmplt_epi8(bytes, _mm_setzero_si128());
+        const int upperBits = _mm_movemask_epi8(upper);
+        const int crBits = dropCr ? _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)) : 0;
+        if ((upperBits | crBits) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            out += 16;
+            continue;
+        }
+        // 0x80..0xBF (signed, below -64) are the characters other than the alphabet.
+        if (_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))) != 0) {
+            out = decodeBytesToUtf8(in, in + 16, out, breaks);
+            continue;
+        }
+        // А..п (0xC0..0xEF) are D0 90..D0 BF, р..я (0xF0..0xFF) D1 80..D1 8F.
+        const __m128i late = _mm_and_si128(upper, _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-17)));
+        const __m128i leads = _mm_sub_epi8(_mm_set1_epi8(char(0xD0)), late);
+        const __m128i letters = _mm_sub_epi8(_mm_sub_epi8(bytes, _mm_set1_epi8(0x30)),
+                                             _mm_and_si128(late, _mm_set1_epi8(0x40)));
+        const __m128i seconds =
+            _mm_or_si128(_mm_and_si128(upper, letters), _mm_andnot_si128(upper, bytes));
+        const __m128i spread[2] = {_mm_unpacklo_epi8(leads, seconds),
+                                   _mm_unpackhi_epi8(leads, seconds)};
+        const unsigned keptSeconds = ~unsigned(crBits) & 0xFFFF;
+        for (unsigned group = 0; group < 4; ++group) {
+            const unsigned keep = (unsigned(upperBits) >> (4 * group) & 0xF) |
+                                  (keptSeconds >> (4 * group) & 0xF) << 4;
+            __m128i control = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(kCompaction.shuffles[keep].data()));
+            if (group % 2)
+                control = _mm_add_epi8(control, _mm_set1_epi8(8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_shuffle_epi8(spread[group / 2], control));
+            out += kCompaction.sizes[keep];
+        }
+    }
+    return out;
+}
+
+#endif
 
 } // namespace
 
@@ -235,66 +381,36 @@ QByteArray encode(QStringView text) {
 
 qsizetype utf8Size(QByteArrayView bytes) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = in + bytes.size();
     qsizetype size = bytes.size();
-    for (qsizetype start = 0; start < bytes.size(); start += kChunk) {
-        const qsizetype length = std::min(kChunk, bytes.size() - start);
-        // Every upper-half byte takes one byte more; the few of 0x80..0xBF that take two more are
-        // counted again, in the rare chunk that holds one of that range at all.
-        std::uint8_t upper = 0;
-        std::uint8_t symbols = 0;
-        for (qsizetype k = 0; k < length; ++k) {
-            const std::uint8_t byte = in[start + k];
-            upper += static_cast<std::uint8_t>(byte >= 0x80);
-            symbols |= static_cast<std::uint8_t>(byte >= 0x80 && byte < kAlphabetFirstByte);
-        }
-        size += upper;
-        if (symbols == 0)
-            continue;
-        for (qsizetype k = 0; k < length; ++k) {
-            const std::uint8_t byte = in[start + k];
-            if (byte >= 0x80 && byte < kAlphabetFirstByte)
-                size += kThreeByteMarks[byte - 0x80];
-        }
-    }
+#if defined(__x86_64__)
+    if (hasShuffles())
+        size += extraUtf8OfBlocks(in, end);
+#endif
+    for (; in < end; ++in)
+        size += kUtf8Forms.sizes[*in] - 1;
     return size;
 }
 
-char* decodeToUtf8(QByteArrayView bytes, char* out) {
-    constexpr std::uint64_t topBits = 0x8080808080808080ULL;
+char* decodeToUtf8(QByteArrayView bytes, char* out, LineBreaks breaks) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = in + bytes.size();
-    while (in < end) {
-        // ASCII, eight bytes at a time while none has its top bit set.
-        std::uint64_t word = 0;
-        if (end - in >= 8 && (std::memcpy(&word, in, sizeof word), (word & topBits) == 0)) {
-            std::memcpy(out, in, sizeof word);
-            in += 8;
-            out += 8;
-            continue;
-        }
-        const unsigned char byte = *in++;
-        if (byte < 0x80) {
-            *out++ = char(byte);
-        } else if (byte >= kAlphabetFirstByte) {
-            // А..п are U+0410..U+043F (D0 90..D0 BF), р..я U+0440..U+044F (D1 80..D1 8F).
-            const int letter = byte - kAlphabetFirstByte;
-            *out++ = char(letter < 0x30 ? 0xD0 : 0xD1);
-            *out++ = char(letter < 0x30 ? 0x90 + letter : 0x80 + letter - 0x30);
-        } else {
-            const Utf8Form& form = kUtf8Forms[byte - 0x80];
-            out = std::copy_n(form.bytes.begin(), form.size, out);
-        }
-    }
-    return out;
+#if defined(__x86_64__)
+    if (hasShuffles())
+        out = decodeBlocksToUtf8(in, end, out, breaks);
+#endif
+    return decodeBytesToUtf8(in, end, out, breaks);
 }
 
-char* encodeUtf8To(QByteArrayView utf8, char* out) {
+char* encodeUtf8To(QByteArrayView utf8, char* out, LineBreaks breaks) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
     const unsigned char* const end = begin + utf8.size();
     const unsigned char* in = begin;
     while (in < end) {
         const unsigned char lead = *in;
         if (lead < 0x80) {
+            if (lead == '\n' && breaks == LineBreaks::CrLf)
+                *out++ = '\r';
             *out++ = char(lead);
             ++in;
             continue;

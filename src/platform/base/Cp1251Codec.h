@@ -49,15 +49,23 @@ void encodeTo(QStringView text, char* out);
 // How many bytes the UTF-8 form of bytes takes.
 qsizetype utf8Size(QByteArrayView bytes);
 
-// Writes the UTF-8 form of bytes at out, which has room for utf8Size(bytes) bytes; returns the
-// end of what it wrote.
-char* decodeToUtf8(QByteArrayView bytes, char* out);
+// What the conversions to and from UTF-8 do with line breaks on the way, so that a text file
+// needs no pass of its own for them: keep them, or take CR LF for a break (dropping every CR, so
+// meant for texts in which every CR begins a CR LF) and write every LF as CR LF.
+enum class LineBreaks { Keep, CrLf };
 
-// Writes one byte per character of a UTF-8 text at out and returns the end of what it wrote.
-// Throws EEncodingError on the first character without a byte, its position being the index of
-// its first byte in utf8, after writing the bytes before it; a byte that is not part of valid
-// UTF-8 stands for U+FFFD, which has none.
-char* encodeUtf8To(QByteArrayView utf8, char* out);
+// The room decodeToUtf8() needs past the end of what it writes.
+constexpr qsizetype kUtf8Slack = 16;
+
+// Writes the UTF-8 form of bytes at out and returns the end of what it wrote. Out has room for
+// utf8Size(bytes) + kUtf8Slack bytes: the slack may be written, but is left behind the end.
+char* decodeToUtf8(QByteArrayView bytes, char* out, LineBreaks breaks = LineBreaks::Keep);
+
+// Writes one byte per character of a UTF-8 text at out (two for an LF written as CR LF) and
+// returns the end of what it wrote. Throws EEncodingError on the first character without a byte,
+// its position being the index of its first byte in utf8, after writing the bytes before it; a
+// byte that is not part of valid UTF-8 stands for U+FFFD, which has none.
+char* encodeUtf8To(QByteArrayView utf8, char* out, LineBreaks breaks = LineBreaks::Keep);
 
 // Index of the first character that has no byte, if any.
 std::optional<qsizetype> firstUnencodable(QStringView text);

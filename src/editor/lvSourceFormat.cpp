@@ -485,7 +485,8 @@ int lineOf(QByteArrayView text, qsizetype position) {
 QByteArray encodeWindows1251(QByteArrayView text, LineBreakStyle style) {
     QByteArray unified;
     text = withLfBreaks(text, unified);
-    QByteArray bytes(text.size() + extraBreakRoom(text, style), Qt::Uninitialized);
+    QByteArray bytes(text.size() + extraBreakRoom(text, style) + platform::cp1251::kUtf8Slack,
+                     Qt::Uninitialized);
     char* end = nullptr;
     try {
         end = platform::cp1251::encodeUtf8To(text, bytes.data(),

@@ -229,8 +229,8 @@ TEST(Cp1251Utf8, AgreesWithTheUtf16FormConvertedByQt) {
         EXPECT_EQ(cp1251::decodeToUtf8(bytes, utf8.data()), utf8.data() + expected.size());
         utf8.chop(cp1251::kUtf8Slack);
         EXPECT_EQ(utf8, expected);
-        QByteArray back(bytes.size(), Qt::Uninitialized);
-        EXPECT_EQ(cp1251::encodeUtf8To(utf8, back.data()), back.data() + back.size());
+        QByteArray back(bytes.size() + cp1251::kUtf8Slack, Qt::Uninitialized);
+        back.truncate(cp1251::encodeUtf8To(utf8, back.data()) - back.constData());
         EXPECT_EQ(back, bytes);
     }
 }
@@ -246,9 +246,9 @@ TEST(Cp1251Utf8, CrLfBreaksAreTakenOnTheWay) {
         utf8.truncate(cp1251::decodeToUtf8(bytes, utf8.data(), cp1251::LineBreaks::CrLf) -
                       utf8.constData());
         EXPECT_EQ(utf8, cp1251::decode(bytes).remove(u'\r').toUtf8());
-        QByteArray back(bytes.size(), Qt::Uninitialized);
-        EXPECT_EQ(cp1251::encodeUtf8To(utf8, back.data(), cp1251::LineBreaks::CrLf),
-                  back.data() + back.size());
+        QByteArray back(bytes.size() + cp1251::kUtf8Slack, Qt::Uninitialized);
+        back.truncate(cp1251::encodeUtf8To(utf8, back.data(), cp1251::LineBreaks::CrLf) -
+                      back.constData());
         EXPECT_EQ(back, bytes);
     }
 }
@@ -259,9 +259,9 @@ TEST(Cp1251Utf8, ABreakAtTheEdgesIsTakenToo) {
     utf8.truncate(cp1251::decodeToUtf8(bytes, utf8.data(), cp1251::LineBreaks::CrLf) -
                   utf8.constData());
     EXPECT_EQ(utf8, u"\n#Дом\n\n-\n"_s.toUtf8());
-    QByteArray back(bytes.size(), Qt::Uninitialized);
-    EXPECT_EQ(cp1251::encodeUtf8To(utf8, back.data(), cp1251::LineBreaks::CrLf),
-              back.data() + back.size());
+    QByteArray back(bytes.size() + cp1251::kUtf8Slack, Qt::Uninitialized);
+    back.truncate(cp1251::encodeUtf8To(utf8, back.data(), cp1251::LineBreaks::CrLf) -
+                  back.constData());
     EXPECT_EQ(back, bytes);
 }
 
@@ -281,7 +281,7 @@ TEST(Cp1251Utf8, EncodingStopsAtTheFirstCharacterWithoutAByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray out(c.utf8.size(), '\0');
+        QByteArray out(c.utf8.size() + cp1251::kUtf8Slack, '\0');
         try {
             cp1251::encodeUtf8To(c.utf8, out.data());
             ADD_FAILURE() << "no error";

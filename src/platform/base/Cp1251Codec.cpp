@@ -216,6 +216,42 @@ char* decodeBytesToUtf8(const unsigned char* in, const unsigned char* end, char*
     return out;
 }
 
+// A UTF-8 text being encoded: where it begins, for the position an error names, and ends.
+struct Utf8Text {
+    const unsigned char* begin;
+    const unsigned char* end;
+};
+
+// One character at a time, from in until stop (the last may end past it); moves in on.
+char* encodeCharactersFromUtf8(const Utf8Text& text, const unsigned char*& in,
+                               const unsigned char* stop, char* out, LineBreaks breaks) {
+    while (in < stop) {
+        const unsigned char lead = *in;
+        if (lead < 0x80) {
+            if (lead == '\n' && breaks == LineBreaks::CrLf)
+                *out++ = '\r';
+            *out++ = char(lead);
+            ++in;
+            continue;
+        }
+        // The basic alphabet, by arithmetic: D0 90..D0 BF and D1 80..D1 8F.
+        if (text.end - in >= 2 && ((lead == 0xD0 && in[1] >= 0x90 && in[1] <= 0xBF) ||
+                                   (lead == 0xD1 && in[1] >= 0x80 && in[1] <= 0x8F))) {
+            *out++ = char(lead == 0xD0 ? in[1] - 0x90 + kAlphabetFirstByte
+                                       : in[1] - 0x80 + kAlphabetFirstByte + 0x30);
+            in += 2;
+            continue;
+        }
+        const auto [character, length] = utf8CharacterAt(in, text.end);
+        const int byte = character < kReverseSize ? byteOf(char16_t(character)) : -1;
+        if (byte < 0)
+            throwUnencodable(character, in - text.begin);
+        *out++ = char(byte);
+        in += length;
+    }
+    return out;
+}
+
 #if defined(__x86_64__)
 
 bool hasShuffles() {
@@ -297,6 +333,18 @@ constexpr Compaction makeCompaction() {
 
 constexpr Compaction kCompaction = makeCompaction();
 
+// Writes the kept bytes of a group of four spread to pairs (groups 0 and 1 in the first of two
+// spread registers, 2 and 3 in the second) at out; returns the end of what it kept.
+__attribute__((target("ssse3"))) char* packGroup(__m128i spread, unsigned group, unsigned keep,
+                                                 char* out) {
+    __m128i control =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kCompaction.shuffles[keep].data()));
+    if (group % 2)
+        control = _mm_add_epi8(control, _mm_set1_epi8(8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(spread, control));
+    return out + kCompaction.sizes[keep];
+}
+
 // Sixteen bytes at a time while they are ASCII or the basic alphabet (and CRs, when they are
 // dropped): every byte spreads to a lead and a second byte, which a shuffle per group of four
 // packs. A block holding another character goes by the table. Writes up to 16 bytes past what it
@@ -334,14 +382,66 @@ __attribute__((target("ssse3"))) char* decodeBlocksToUtf8(const unsigned char*& 
         for (unsigned group = 0; group < 4; ++group) {
             const unsigned keep = (unsigned(upperBits) >> (4 * group) & 0xF) |
                                   (keptSeconds >> (4 * group) & 0xF) << 4;
-            __m128i control = _mm_loadu_si128(
-                reinterpret_cast<const __m128i*>(kCompaction.shuffles[keep].data()));
-            if (group % 2)
-                control = _mm_add_epi8(control, _mm_set1_epi8(8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                             _mm_shuffle_epi8(spread[group / 2], control));
-            out += kCompaction.sizes[keep];
+            out = packGroup(spread[group / 2], group, keep, out);
         }
+    }
+    return out;
+}
+
+// Sixteen bytes at a time while they are ASCII or the basic alphabet: a lead byte (D0 or D1) is
+// dropped and the byte after it becomes the letter, and an LF written as CR LF spreads to two,
+// packed by the same shuffles as decoding's. A block ending in a lead leaves it to the next one; a
+// block holding another character goes one character at a time. Writes up to 16 bytes past what
+// it leaves; moves in on to where it stopped.
+__attribute__((target("ssse3"))) char*
+encodeBlocksFromUtf8(const Utf8Text& text, const unsigned char*& in, char* out, LineBreaks breaks) {
+    const bool lfAsCrLf = breaks == LineBreaks::CrLf;
+    while (text.end - in >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const int upperBits = _mm_movemask_epi8(bytes);
+        const int lfBits =
+            lfAsCrLf ? _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))) : 0;
+        if ((upperBits | lfBits) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            out += 16;
+            in += 16;
+            continue;
+        }
+        const __m128i d0 = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(0xD0)));
+        const __m128i d1 = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(0xD1)));
+        const int leadBits = _mm_movemask_epi8(_mm_or_si128(d0, d1));
+        const int taken = leadBits & 0x8000 ? 0x7FFF : 0xFFFF;
+        const __m128i afterD0 = _mm_slli_si128(d0, 1);
+        const __m128i afterD1 = _mm_slli_si128(d1, 1);
+        // Signed, 90..BF is -112..-65 and 80..8F is -128..-113.
+        const __m128i afterD0Trails = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-113)),
+                                                    _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64)));
+        const __m128i afterD1Trails = _mm_cmplt_epi8(bytes, _mm_set1_epi8(-112));
+        const int trailBits = _mm_movemask_epi8(_mm_or_si128(
+            _mm_and_si128(afterD0, afterD0Trails), _mm_and_si128(afterD1, afterD1Trails)));
+        const int leads = leadBits & taken;
+        const bool alphabetOnly = (upperBits & taken) == ((leads | trailBits) & taken) &&
+                                  ((leads << 1) & 0xFFFF) == (trailBits & taken);
+        const unsigned char* const stop = in + (taken == 0xFFFF ? 16 : 15);
+        if (!alphabetOnly) {
+            out = encodeCharactersFromUtf8(text, in, stop, out, breaks);
+            continue;
+        }
+        // А..п follow D0 as 90..BF, р..я follow D1 as 80..8F.
+        const __m128i letters =
+            _mm_add_epi8(bytes, _mm_or_si128(_mm_and_si128(afterD0, _mm_set1_epi8(0x30)),
+                                             _mm_and_si128(afterD1, _mm_set1_epi8(0x70))));
+        const __m128i crs = _mm_set1_epi8('\r');
+        const __m128i spread[2] = {_mm_unpacklo_epi8(crs, letters),
+                                   _mm_unpackhi_epi8(crs, letters)};
+        const unsigned keptFirsts = unsigned(lfBits & taken);
+        const unsigned keptSeconds = unsigned(~leadBits & taken);
+        for (unsigned group = 0; group < 4; ++group) {
+            const unsigned keep =
+                (keptFirsts >> (4 * group) & 0xF) | (keptSeconds >> (4 * group) & 0xF) << 4;
+            out = packGroup(spread[group / 2], group, keep, out);
+        }
+        in = stop;
     }
     return out;
 }
@@ -403,34 +503,14 @@ char* decodeToUtf8(QByteArrayView bytes, char* out, LineBreaks breaks) {
 }
 
 char* encodeUtf8To(QByteArrayView utf8, char* out, LineBreaks breaks) {
-    const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
-    const unsigned char* const end = begin + utf8.size();
-    const unsigned char* in = begin;
-    while (in < end) {
-        const unsigned char lead = *in;
-        if (lead < 0x80) {
-            if (lead == '\n' && breaks == LineBreaks::CrLf)
-                *out++ = '\r';
-            *out++ = char(lead);
-            ++in;
-            continue;
-        }
-        // The basic alphabet, by arithmetic: D0 90..D0 BF and D1 80..D1 8F.
-        if (end - in >= 2 && ((lead == 0xD0 && in[1] >= 0x90 && in[1] <= 0xBF) ||
-                              (lead == 0xD1 && in[1] >= 0x80 && in[1] <= 0x8F))) {
-            *out++ = char(lead == 0xD0 ? in[1] - 0x90 + kAlphabetFirstByte
-                                       : in[1] - 0x80 + kAlphabetFirstByte + 0x30);
-            in += 2;
-            continue;
-        }
-        const auto [character, length] = utf8CharacterAt(in, end);
-        const int byte = character < kReverseSize ? byteOf(char16_t(character)) : -1;
-        if (byte < 0)
-            throwUnencodable(character, in - begin);
-        *out++ = char(byte);
-        in += length;
-    }
-    return out;
+    const Utf8Text text{reinterpret_cast<const unsigned char*>(utf8.data()),
+                        reinterpret_cast<const unsigned char*>(utf8.data()) + utf8.size()};
+    const unsigned char* in = text.begin;
+#if defined(__x86_64__)
+    if (hasShuffles())
+        out = encodeBlocksFromUtf8(text, in, out, breaks);
+#endif
+    return encodeCharactersFromUtf8(text, in, text.end, out, breaks);
 }
 
 std::optional<qsizetype> firstUnencodable(QStringView text) {

@@ -54,17 +54,19 @@ qsizetype utf8Size(QByteArrayView bytes);
 // meant for texts in which every CR begins a CR LF) and write every LF as CR LF.
 enum class LineBreaks { Keep, CrLf };
 
-// The room decodeToUtf8() needs past the end of what it writes.
+// The room both conversions need past the end of what they write: they may write it, but leave it
+// behind the end they return.
 constexpr qsizetype kUtf8Slack = 16;
 
 // Writes the UTF-8 form of bytes at out and returns the end of what it wrote. Out has room for
-// utf8Size(bytes) + kUtf8Slack bytes: the slack may be written, but is left behind the end.
+// utf8Size(bytes) + kUtf8Slack bytes.
 char* decodeToUtf8(QByteArrayView bytes, char* out, LineBreaks breaks = LineBreaks::Keep);
 
-// Writes one byte per character of a UTF-8 text at out (two for an LF written as CR LF) and
-// returns the end of what it wrote. Throws EEncodingError on the first character without a byte,
-// its position being the index of its first byte in utf8, after writing the bytes before it; a
-// byte that is not part of valid UTF-8 stands for U+FFFD, which has none.
+// Writes one byte per character of a UTF-8 text at out (two for an LF written as CR LF), which has
+// room for them and kUtf8Slack bytes more, and returns the end of what it wrote. Throws
+// EEncodingError on the first character without a byte, its position being the index of its first
+// byte in utf8, after writing the bytes before it; a byte that is not part of valid UTF-8 stands
+// for U+FFFD, which has none.
 char* encodeUtf8To(QByteArrayView utf8, char* out, LineBreaks breaks = LineBreaks::Keep);
 
 // Index of the first character that has no byte, if any.

@@ -12,6 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace editor {
@@ -89,27 +93,55 @@ struct BreakCounts {
     qsizetype crLfs = 0;
 };
 
-// Counts the CRs, LFs and CR LFs of bytes in loops the compiler turns into vector code: 8-bit
-// lanes, over blocks too short for them to overflow.
-BreakCounts countBreaks(QByteArrayView bytes) {
-    constexpr qsizetype kBlock = 255;
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    BreakCounts counts;
-    for (qsizetype start = 0; start < bytes.size(); start += kBlock) {
-        const qsizetype end = std::min(start + kBlock, bytes.size());
-        std::uint8_t crs = 0;
-        std::uint8_t lfs = 0;
-        std::uint8_t crLfs = 0;
-        for (qsizetype i = start; i < end; ++i) {
-            crs += static_cast<std::uint8_t>(in[i] == '\r');
-            lfs += static_cast<std::uint8_t>(in[i] == '\n');
-        }
-        for (qsizetype i = std::max<qsizetype>(start, 1); i < end; ++i)
-            crLfs += static_cast<std::uint8_t>((in[i - 1] == '\r') & (in[i] == '\n'));
-        counts.crs += crs;
-        counts.lfs += lfs;
-        counts.crLfs += crLfs;
+// From a byte on to the end; a CR LF whose CR lies before that byte counts, unless it lies before
+// the bytes' beginning.
+void countBreaksOfBytes(const unsigned char* begin, const unsigned char* from,
+                        const unsigned char* end, BreakCounts& counts) {
+    for (const unsigned char* at = from; at < end; ++at) {
+        counts.crs += *at == '\r';
+        counts.lfs += *at == '\n';
+        counts.crLfs += *at == '\n' && at > begin && at[-1] == '\r';
     }
+}
+
+// Counts the CRs, LFs and CR LFs of bytes, sixteen at a time in 8-bit lanes, which add up to a
+// sum before they could overflow. A CR LF cut by the start of bytes is not counted.
+BreakCounts countBreaks(QByteArrayView bytes) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = in + bytes.size();
+    BreakCounts counts;
+    if (bytes.isEmpty())
+        return counts;
+#if defined(__SSE2__)
+    const auto sum = [](__m128i lanes) {
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        return qsizetype(_mm_cvtsi128_si64(sums) + _mm_extract_epi16(sums, 4));
+    };
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    // The CR LFs are told by the LFs, each with the byte before it, so the first byte has none.
+    const unsigned char* at = std::min(in + 1, end);
+    countBreaksOfBytes(in, in, at, counts);
+    while (end - at >= 16) {
+        __m128i crs = _mm_setzero_si128();
+        __m128i lfs = _mm_setzero_si128();
+        __m128i crLfs = _mm_setzero_si128();
+        for (int block = 0; block < 255 && end - at >= 16; ++block, at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
+            const __m128i isLf = _mm_cmpeq_epi8(bytes, lf);
+            crs = _mm_sub_epi8(crs, _mm_cmpeq_epi8(bytes, cr));
+            lfs = _mm_sub_epi8(lfs, isLf);
+            crLfs = _mm_sub_epi8(crLfs, _mm_and_si128(isLf, _mm_cmpeq_epi8(before, cr)));
+        }
+        counts.crs += sum(crs);
+        counts.lfs += sum(lfs);
+        counts.crLfs += sum(crLfs);
+    }
+    countBreaksOfBytes(in, at, end, counts);
+#else
+    countBreaksOfBytes(in, in, end, counts);
+#endif
     return counts;
 }
 
@@ -456,18 +488,23 @@ QByteArrayView breakText(LineBreakStyle style) {
     return "\r\n";
 }
 
-// The room the breaks of a text with LF breaks only take beyond one byte each in the style.
-qsizetype extraBreakRoom(QByteArrayView text, LineBreakStyle style) {
-    return countBreaks(text).lfs * (breakText(style).size() - 1);
-}
+// The text with every break as LF, itself unless it holds a CR, and the room its breaks take beyond
+// one byte each in a style.
+struct LfText {
+    QByteArrayView text;
+    qsizetype lfs = 0;
 
-// The text with every break as LF: itself, unless it holds a CR.
-QByteArrayView withLfBreaks(QByteArrayView text, QByteArray& unified) {
-    if (!text.contains('\r'))
-        return text;
+    qsizetype extraRoom(LineBreakStyle style) const { return lfs * (breakText(style).size() - 1); }
+};
+
+LfText withLfBreaks(QByteArrayView text, QByteArray& unified) {
+    const BreakCounts counts = countBreaks(text);
+    if (counts.crs == 0)
+        return {text, counts.lfs};
     unified = text.toByteArray();
     unifyBreaks(unified);
-    return unified;
+    // Every lone CR is an LF now.
+    return {unified, counts.lfs + counts.crs - counts.crLfs};
 }
 
 // 1-based line of a byte position, breaks counted as the parser counts them.
@@ -484,8 +521,9 @@ int lineOf(QByteArrayView text, qsizetype position) {
 // CR LF and LF breaks are written while the characters are; a CR breaks in one more pass.
 QByteArray encodeWindows1251(QByteArrayView text, LineBreakStyle style) {
     QByteArray unified;
-    text = withLfBreaks(text, unified);
-    QByteArray bytes(text.size() + extraBreakRoom(text, style) + platform::cp1251::kUtf8Slack,
+    const LfText lfText = withLfBreaks(text, unified);
+    text = lfText.text;
+    QByteArray bytes(text.size() + lfText.extraRoom(style) + platform::cp1251::kUtf8Slack,
                      Qt::Uninitialized);
     char* end = nullptr;
     try {
@@ -506,9 +544,10 @@ QByteArray encodeWindows1251(QByteArrayView text, LineBreakStyle style) {
 // UTF-8 behind its mark, breaks in the style.
 QByteArray encodeUtf8(QByteArrayView text, SourceEncoding encoding, LineBreakStyle style) {
     QByteArray unified;
-    text = withLfBreaks(text, unified);
+    const LfText lfText = withLfBreaks(text, unified);
+    text = lfText.text;
     const QByteArrayView mark = byteOrderMark(encoding);
-    QByteArray bytes(mark.size() + text.size() + extraBreakRoom(text, style), Qt::Uninitialized);
+    QByteArray bytes(mark.size() + text.size() + lfText.extraRoom(style), Qt::Uninitialized);
     char* const out = std::copy(mark.begin(), mark.end(), bytes.data());
     bytes.truncate(rebreak(out, text.data(), text.data() + text.size(), breakText(style)) -
                    bytes.data());

@@ -307,42 +307,79 @@ __attribute__((target("ssse3"))) qsizetype extraUtf8OfBlocks(const unsigned char
     return extra;
 }
 
-// Which bytes of a group of four to keep out of the eight the group spreads to (each byte as a
-// lead and a second byte), by the byte-shuffle control that moves them to the front, and how
-// many they are. Indexed by the four leads kept (ASCII has none) and, above them, the four second
-// bytes kept (a dropped CR has none).
+// How the bytes to keep out of a register are moved to its front: by a byte-shuffle control per
+// pattern of bytes kept, and how many they are. A pattern is eight bits, so that a table has 256
+// entries; what a bit stands for depends on how the register holds the bytes:
+enum class Lanes {
+    // Four characters spread to pairs (a lead and a second byte): the four leads kept, and above
+    // them the four second bytes kept.
+    GroupOfPairs,
+    // Eight characters spread to pairs, every second byte kept: the eight leads kept.
+    HalfOfPairs,
+    // Eight bytes: the bytes kept.
+    HalfOfBytes,
+};
+
 struct Compaction {
     std::array<std::array<std::uint8_t, 16>, 256> shuffles;
     std::array<std::uint8_t, 256> sizes;
 };
 
-constexpr Compaction makeCompaction() {
+constexpr Compaction makeCompaction(Lanes lanes) {
     Compaction compaction{};
     for (unsigned keep = 0; keep < 256; ++keep) {
+        auto& shuffle = compaction.shuffles[keep];
         std::uint8_t size = 0;
-        for (unsigned byte = 0; byte < 4; ++byte) {
-            if (keep & (1u << byte))
-                compaction.shuffles[keep][size++] = std::uint8_t(2 * byte);
-            if (keep & (16u << byte))
-                compaction.shuffles[keep][size++] = std::uint8_t(2 * byte + 1);
+        for (unsigned unit = 0; unit < (lanes == Lanes::GroupOfPairs ? 4u : 8u); ++unit) {
+            const bool kept = keep & (1u << unit);
+            if (lanes == Lanes::HalfOfBytes) {
+                if (kept)
+                    shuffle[size++] = std::uint8_t(unit);
+                continue;
+            }
+            if (kept)
+                shuffle[size++] = std::uint8_t(2 * unit);
+            if (lanes == Lanes::HalfOfPairs || (keep & (16u << unit)))
+                shuffle[size++] = std::uint8_t(2 * unit + 1);
         }
         compaction.sizes[keep] = size;
     }
     return compaction;
 }
 
-constexpr Compaction kCompaction = makeCompaction();
+constexpr Compaction kGroupOfPairs = makeCompaction(Lanes::GroupOfPairs);
+constexpr Compaction kHalfOfPairs = makeCompaction(Lanes::HalfOfPairs);
+constexpr Compaction kHalfOfBytes = makeCompaction(Lanes::HalfOfBytes);
 
-// Writes the kept bytes of a group of four spread to pairs (groups 0 and 1 in the first of two
-// spread registers, 2 and 3 in the second) at out; returns the end of what it kept.
-__attribute__((target("ssse3"))) char* packGroup(__m128i spread, unsigned group, unsigned keep,
-                                                 char* out) {
-    __m128i control =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kCompaction.shuffles[keep].data()));
-    if (group % 2)
-        control = _mm_add_epi8(control, _mm_set1_epi8(8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(spread, control));
-    return out + kCompaction.sizes[keep];
+// Writes the bytes of source that a pattern keeps at out, the pattern's lanes starting at a lane
+// of source; returns the end of what it kept.
+__attribute__((target("ssse3"), always_inline)) inline char*
+pack(const Compaction& compaction, __m128i source, unsigned keep, char firstLane, char* out) {
+    const __m128i control = _mm_add_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(compaction.shuffles[keep].data())),
+        _mm_set1_epi8(firstLane));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(source, control));
+    return out + compaction.sizes[keep];
+}
+
+// The two halves of a block of pairs: a half without a byte to drop takes one shuffle, any other
+// two, a group of four characters each.
+__attribute__((target("ssse3"), always_inline)) inline char*
+packPairs(const __m128i (&spread)[2], unsigned keptFirsts, unsigned keptSeconds, char* out) {
+    for (unsigned half = 0; half < 2; ++half) {
+        const unsigned firsts = keptFirsts >> (8 * half) & 0xFF;
+        const unsigned seconds = keptSeconds >> (8 * half) & 0xFF;
+        if (seconds == 0xFF) {
+            out = pack(kHalfOfPairs, spread[half], firsts, 0, out);
+            continue;
+        }
+        for (unsigned group = 0; group < 2; ++group) {
+            const unsigned keep = (firsts >> (4 * group) & 0xF) | (seconds >> (4 * group) & 0xF)
+                                                                      << 4;
+            out = pack(kGroupOfPairs, spread[half], keep, char(8 * group), out);
+        }
+    }
+    return out;
 }
 
 // Sixteen bytes at a time while they are ASCII or the basic alphabet (and CRs, when they are
@@ -378,12 +415,7 @@ __attribute__((target("ssse3"))) char* decodeBlocksToUtf8(const unsigned char*& 
             _mm_or_si128(_mm_and_si128(upper, letters), _mm_andnot_si128(upper, bytes));
         const __m128i spread[2] = {_mm_unpacklo_epi8(leads, seconds),
                                    _mm_unpackhi_epi8(leads, seconds)};
-        const unsigned keptSeconds = ~unsigned(crBits) & 0xFFFF;
-        for (unsigned group = 0; group < 4; ++group) {
-            const unsigned keep = (unsigned(upperBits) >> (4 * group) & 0xF) |
-                                  (keptSeconds >> (4 * group) & 0xF) << 4;
-            out = packGroup(spread[group / 2], group, keep, out);
-        }
+        out = packPairs(spread, unsigned(upperBits), ~unsigned(crBits) & 0xFFFF, out);
     }
     return out;
 }
@@ -431,15 +463,16 @@ encodeBlocksFromUtf8(const Utf8Text& text, const unsigned char*& in, char* out, 
         const __m128i letters =
             _mm_add_epi8(bytes, _mm_or_si128(_mm_and_si128(afterD0, _mm_set1_epi8(0x30)),
                                              _mm_and_si128(afterD1, _mm_set1_epi8(0x70))));
-        const __m128i crs = _mm_set1_epi8('\r');
-        const __m128i spread[2] = {_mm_unpacklo_epi8(crs, letters),
-                                   _mm_unpackhi_epi8(crs, letters)};
-        const unsigned keptFirsts = unsigned(lfBits & taken);
         const unsigned keptSeconds = unsigned(~leadBits & taken);
-        for (unsigned group = 0; group < 4; ++group) {
-            const unsigned keep =
-                (keptFirsts >> (4 * group) & 0xF) | (keptSeconds >> (4 * group) & 0xF) << 4;
-            out = packGroup(spread[group / 2], group, keep, out);
+        if (lfBits == 0) {
+            // Nothing spreads: the letters only close up over the dropped leads.
+            out = pack(kHalfOfBytes, letters, keptSeconds & 0xFF, 0, out);
+            out = pack(kHalfOfBytes, letters, keptSeconds >> 8, 8, out);
+        } else {
+            const __m128i crs = _mm_set1_epi8('\r');
+            const __m128i spread[2] = {_mm_unpacklo_epi8(crs, letters),
+                                       _mm_unpackhi_epi8(crs, letters)};
+            out = packPairs(spread, unsigned(lfBits & taken), keptSeconds, out);
         }
         in = stop;
     }

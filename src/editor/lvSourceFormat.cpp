@@ -648,6 +648,15 @@ public:
             fail(file_.errorString());
     }
 
+    bool isSequential() const { return file_.isSequential(); }
+
+    QByteArray readAll() {
+        QByteArray bytes = file_.readAll();
+        if (file_.error() != QFileDevice::NoError)
+            fail(file_.errorString());
+        return bytes;
+    }
+
     // After the last pass, which has read to the end.
     void checkUnchanged() const {
         if (firstSize_ >= 0 && offset_ != firstSize_)
@@ -720,6 +729,12 @@ QString newDocumentText() {
 
 SourceFormat readSourceFile(const QString& path, SourceTextSink& sink) {
     BytesInFile pieces(path);
+    if (pieces.isSequential()) {
+        // A pipe can be read only once: whole, then decoded from memory.
+        const QByteArray bytes = pieces.readAll();
+        BytesInMemory inMemory(bytes);
+        return decodeSource(inMemory, sink);
+    }
     const SourceFormat format = decodeSource(pieces, sink);
     pieces.checkUnchanged();
     return format;

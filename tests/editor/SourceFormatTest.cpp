@@ -14,6 +14,8 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -450,6 +452,22 @@ TEST_F(SourceFile, ReadingInPiecesGivesTheWholeText) {
             EXPECT_TRUE(editor::parseSource(encoded(text, encoding)).utf8 == expected);
         }
     }
+}
+
+// A pipe cannot be read twice; it is read once, whole.
+TEST_F(SourceFile, APipeIsReadOnce) {
+    const QString pipe = path(u"pipe.qsp"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QByteArray content("#\xC4\xEE\xEC\r\n-\r\n");
+    std::thread writer([&] {
+        QFile file(pipe);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+    });
+    const editor::SourceText source = editor::readSourceFile(pipe);
+    writer.join();
+    EXPECT_EQ(source.utf8, u"#Дом\n-\n"_s.toUtf8());
+    EXPECT_EQ(source.format, kCp1251CrLf);
 }
 
 TEST_F(SourceFile, WriteReplacesWholeContent) {

@@ -29,6 +29,25 @@ void checkBytesRoundTrip(QByteArrayView bytes) {
     cp1251::decodeTo(bytes, units.data());
     fuzz::check(QStringView(units.data(), qsizetype(units.size())) == text,
                 "decodeTo agrees with decode", hex(bytes));
+
+    // The UTF-8 form, with breaks kept and with CR LF taken for a break.
+    const QByteArray utf8 = text.toUtf8();
+    fuzz::check(cp1251::utf8Size(bytes) == utf8.size(), "utf8Size counts the UTF-8 form",
+                hex(bytes));
+    const bool crsOnlyInCrLfs = bytes.count('\r') == QByteArrayView(bytes).count("\r\n");
+    for (const auto breaks : {cp1251::LineBreaks::Keep, cp1251::LineBreaks::CrLf}) {
+        if (breaks == cp1251::LineBreaks::CrLf && !crsOnlyInCrLfs)
+            continue;
+        const bool crLf = breaks == cp1251::LineBreaks::CrLf;
+        QByteArray decoded(utf8.size() + cp1251::kUtf8Slack, Qt::Uninitialized);
+        decoded.truncate(cp1251::decodeToUtf8(bytes, decoded.data(), breaks) - decoded.constData());
+        fuzz::check(decoded == (crLf ? QByteArray(utf8).replace("\r\n", "\n") : utf8),
+                    "decodeToUtf8 gives the UTF-8 form", hex(bytes));
+        QByteArray encoded(bytes.size() + cp1251::kUtf8Slack, Qt::Uninitialized);
+        encoded.truncate(cp1251::encodeUtf8To(decoded, encoded.data(), breaks) -
+                         encoded.constData());
+        fuzz::check(encoded == bytes, "encodeUtf8To gives the bytes back", hex(bytes));
+    }
 }
 
 void checkTextRoundTrip(QByteArrayView bytes) {

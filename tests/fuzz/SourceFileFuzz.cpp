@@ -46,7 +46,11 @@ void checkBytesRoundTrip(QByteArrayView bytes) {
         QByteArray encoded(bytes.size() + cp1251::kUtf8Slack, Qt::Uninitialized);
         encoded.truncate(cp1251::encodeUtf8To(decoded, encoded.data(), breaks) -
                          encoded.constData());
-        fuzz::check(encoded == bytes, "encodeUtf8To gives the bytes back", hex(bytes));
+        // A lone LF comes back as CR LF too.
+        const QByteArray expected =
+            crLf ? QByteArray(bytes.toByteArray()).replace("\r\n", "\n").replace("\n", "\r\n")
+                 : bytes.toByteArray();
+        fuzz::check(encoded == expected, "encodeUtf8To gives the bytes back", hex(bytes));
     }
 }
 

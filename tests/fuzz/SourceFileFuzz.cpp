@@ -43,13 +43,13 @@ void checkBytesRoundTrip(QByteArrayView bytes) {
         decoded.truncate(cp1251::decodeToUtf8(bytes, decoded.data(), breaks) - decoded.constData());
         fuzz::check(decoded == (crLf ? QByteArray(utf8).replace("\r\n", "\n") : utf8),
                     "decodeToUtf8 gives the UTF-8 form", hex(bytes));
-        QByteArray encoded(bytes.size() + cp1251::kUtf8Slack, Qt::Uninitialized);
-        encoded.truncate(cp1251::encodeUtf8To(decoded, encoded.data(), breaks) -
-                         encoded.constData());
         // A lone LF comes back as CR LF too.
         const QByteArray expected =
             crLf ? QByteArray(bytes.toByteArray()).replace("\r\n", "\n").replace("\n", "\r\n")
                  : bytes.toByteArray();
+        QByteArray encoded(expected.size() + cp1251::kUtf8Slack, Qt::Uninitialized);
+        encoded.truncate(cp1251::encodeUtf8To(decoded, encoded.data(), breaks) -
+                         encoded.constData());
         fuzz::check(encoded == expected, "encodeUtf8To gives the bytes back", hex(bytes));
     }
 }

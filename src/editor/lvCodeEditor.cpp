@@ -257,7 +257,7 @@ void CodeEditor::LoadingSink::finish(bool failed) {
 }
 
 QString CodeEditor::documentText() const {
-    return QString::fromUtf8(utf8Text());
+    return textOfUtf8(utf8Text());
 }
 
 QStringList CodeEditor::textLines() const {

@@ -2,6 +2,7 @@
 
 #include "editor/lvLocationReference.h"
 #include "editor/lvLocations.h"
+#include "editor/lvSourceFormat.h"
 
 #include <QMouseEvent>
 
@@ -52,8 +53,8 @@ std::optional<QString> LocationJumps::nameAtCaret() const {
     const long lineStart = editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
     const long lineEnd = editor_.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
     const QByteArrayView text = editor_.utf8Text();
-    const QString beforeCaret = QString::fromUtf8(text.sliced(lineStart, position - lineStart));
-    const QString afterCaret = QString::fromUtf8(text.sliced(position, lineEnd - position));
+    const QString beforeCaret = textOfUtf8(text.sliced(lineStart, position - lineStart));
+    const QString afterCaret = textOfUtf8(text.sliced(position, lineEnd - position));
     // A caret beyond the line's end stands that far past its last character.
     const long virtualSpace = editor_.SendScintilla(
         Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, editor_.SendScintilla(Sci::SCI_GETMAINSELECTION));

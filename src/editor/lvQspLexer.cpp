@@ -1,5 +1,6 @@
 #include "editor/lvQspLexer.h"
 
+#include "editor/lvSourceFormat.h"
 #include "platform/base/Exception.h"
 
 #include <algorithm>
@@ -284,7 +285,7 @@ SynState QspLexer::styleLine(int line, SynState start) {
         textLength > 0 ? reinterpret_cast<const char*>(
                              send(QsciScintillaBase::SCI_GETRANGEPOINTER, lineStart, textLength))
                        : "";
-    const QString text = editor()->isUtf8() ? QString::fromUtf8(bytes, textLength)
+    const QString text = editor()->isUtf8() ? textOfUtf8(QByteArrayView(bytes, textLength))
                                             : QString::fromLatin1(bytes, textLength);
 
     tokens_.clear();

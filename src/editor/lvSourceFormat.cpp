@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
@@ -555,7 +556,7 @@ QByteArray encodeUtf8(QByteArrayView text, SourceEncoding encoding, LineBreakSty
 }
 
 QByteArray encodeUtf16(QByteArrayView text, SourceEncoding encoding, LineBreakStyle style) {
-    const QString units = QString::fromUtf8(encodeUtf8(text, SourceEncoding::Utf8, style));
+    const QString units = textOfUtf8(encodeUtf8(text, SourceEncoding::Utf8, style));
     const QByteArrayView mark = byteOrderMark(encoding);
     QByteArray bytes(mark.size() + units.size() * 2, Qt::Uninitialized);
     char* const out = std::copy(mark.begin(), mark.end(), bytes.data());
@@ -721,6 +722,14 @@ QByteArray serializeSource(QByteArrayView utf8, SourceFormat format) {
         break;
     }
     return encodeUtf16(utf8, format.encoding, format.lineBreak);
+}
+
+QString textOfUtf8(QByteArrayView utf8) {
+    if (!utf8.startsWith(kUtf8Bom))
+        return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
 }
 
 QString newDocumentText() {

@@ -70,6 +70,10 @@ SourceText parseSource(QByteArrayView bytes);
 // cannot store and its line; a byte that is not valid UTF-8 stands for U+FFFD.
 QByteArray serializeSource(QByteArrayView utf8, SourceFormat format);
 
+// Every character of a UTF-8 text: unlike QString::fromUtf8(), which takes a leading U+FEFF for a
+// byte-order mark and drops it, this keeps it, since inside a document it is a character.
+QString textOfUtf8(QByteArrayView utf8);
+
 // The text a new document starts with: one location "Начало", then an empty line and its end
 // marker.
 QString newDocumentText();

@@ -63,7 +63,8 @@ TEST_F(CodeEditorTest, ReplacingTheTextIsNotAnEdit) {
 
 TEST_F(CodeEditorTest, KeepsEveryCharacterOfTheLines) {
     const QString withNul = u"a"_s + QChar(0) + u"b"_s;
-    const QStringList lines{withNul, u"Дом \u0098\t"_s, u""_s};
+    // A leading U+FEFF is a character too, not a byte-order mark to drop.
+    const QStringList lines{u"\uFEFF"_s + withNul, u"Дом \u0098\t"_s, u""_s};
     setLines(lines);
     EXPECT_EQ(editor.textLines(), lines);
     EXPECT_EQ(editor.utf8Text(), lines.join(u'\n').toUtf8());

@@ -197,6 +197,8 @@ TEST(SourceRoundTrip, OddFilesComeBackByteForByte) {
         {"NUL bytes", QByteArray("#a\0b\n\0\n", 7)},
         {"NUL bytes in UTF-8", QByteArray("\xD0\x94\0\r\n\0", 6)},
         {"NUL units in UTF-16", utf16Le(u"a"_s + QChar(0) + u"\r\n"_s + QChar(0))},
+        {"U+FEFF after the mark of UTF-16", utf16Le(u"\uFEFFa"_s)},
+        {"U+FEFF after the mark of UTF-8", "\xEF\xBB\xBF\xEF\xBB\xBF\xD0\x94"},
         {"UTF-16 without a mark reads as Windows-1251", QByteArray("#\0a\0\n\0", 6)},
         {"empty", ""},
         {"only breaks", "\r\n\r\n"},

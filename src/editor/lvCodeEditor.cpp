@@ -25,7 +25,7 @@ namespace {
 constexpr int tabSize = 2;
 constexpr qsizetype kLoadingSlack = 4096;
 constexpr int rightMarginColumn = 160;
-constexpr long kMeasuredPieces = 65536;
+constexpr long kMeasuredPieces = 32768;
 const QColor navy(0x00, 0x00, 0x80);
 const QColor silver(0xC0, 0xC0, 0xC0);
 
@@ -173,7 +173,8 @@ void CodeEditor::setUpAppearance() {
     // Measuring text is most of what wrapping a big source costs, and the lexer hands long
     // strings and comments over word by word so that each word is measured once: Scintilla's
     // cache of measured pieces (1,024 by default) must hold a game's vocabulary for that to
-    // work. A piece takes about a hundred bytes, so the cache never holds more than some 6 MB.
+    // work. A piece takes about a hundred bytes, so the cache holds some 3 MB at most; twice the
+    // pieces saved little more time on a big source and cost a tenth of its size in memory.
     SendScintilla(SCI_SETPOSITIONCACHE, kMeasuredPieces);
 }
 

@@ -88,29 +88,38 @@ void unifyBreaks(QByteArray& text) {
         text.truncate(rebreak(begin, begin, end, "\n") - begin);
 }
 
-struct BreakCounts {
+// What one pass over bytes counts: the breaks, and the upper-half bytes that a Windows-1251 text
+// turns into more than one byte of UTF-8 (two for each, three for some of 0x80..0xBF).
+struct ByteCounts {
     qsizetype crs = 0;
     qsizetype lfs = 0;
     qsizetype crLfs = 0;
+    qsizetype upper = 0;
+    qsizetype symbols = 0; // 0x80..0xBF
+
+    // The most bytes the text takes in UTF-8, every CR LF as one.
+    qsizetype windows1251Utf8Bound(qsizetype size) const { return size + upper + symbols - crLfs; }
 };
 
 // From a byte on to the end; a CR LF whose CR lies before that byte counts, unless it lies before
 // the bytes' beginning.
-void countBreaksOfBytes(const unsigned char* begin, const unsigned char* from,
-                        const unsigned char* end, BreakCounts& counts) {
+void countBytes(const unsigned char* begin, const unsigned char* from, const unsigned char* end,
+                ByteCounts& counts) {
     for (const unsigned char* at = from; at < end; ++at) {
         counts.crs += *at == '\r';
         counts.lfs += *at == '\n';
         counts.crLfs += *at == '\n' && at > begin && at[-1] == '\r';
+        counts.upper += *at >= 0x80;
+        counts.symbols += *at >= 0x80 && *at < 0xC0;
     }
 }
 
-// Counts the CRs, LFs and CR LFs of bytes, sixteen at a time in 8-bit lanes, which add up to a
-// sum before they could overflow. A CR LF cut by the start of bytes is not counted.
-BreakCounts countBreaks(QByteArrayView bytes) {
+// Sixteen bytes at a time in 8-bit lanes, which add up to a sum before they could overflow. A CR
+// LF cut by the start of bytes is not counted.
+ByteCounts countBytes(QByteArrayView bytes) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = in + bytes.size();
-    BreakCounts counts;
+    ByteCounts counts;
     if (bytes.isEmpty())
         return counts;
 #if defined(__SSE2__)
@@ -120,13 +129,18 @@ BreakCounts countBreaks(QByteArrayView bytes) {
     };
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    // Signed, 0x80..0xBF are below -64.
+    const __m128i alphabetStart = _mm_set1_epi8(-64);
     // The CR LFs are told by the LFs, each with the byte before it, so the first byte has none.
     const unsigned char* at = std::min(in + 1, end);
-    countBreaksOfBytes(in, in, at, counts);
+    countBytes(in, in, at, counts);
     while (end - at >= 16) {
-        __m128i crs = _mm_setzero_si128();
-        __m128i lfs = _mm_setzero_si128();
-        __m128i crLfs = _mm_setzero_si128();
+        __m128i crs = zero;
+        __m128i lfs = zero;
+        __m128i crLfs = zero;
+        __m128i upper = zero;
+        __m128i symbols = zero;
         for (int block = 0; block < 255 && end - at >= 16; ++block, at += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
             const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
@@ -134,14 +148,18 @@ BreakCounts countBreaks(QByteArrayView bytes) {
             crs = _mm_sub_epi8(crs, _mm_cmpeq_epi8(bytes, cr));
             lfs = _mm_sub_epi8(lfs, isLf);
             crLfs = _mm_sub_epi8(crLfs, _mm_and_si128(isLf, _mm_cmpeq_epi8(before, cr)));
+            upper = _mm_sub_epi8(upper, _mm_cmplt_epi8(bytes, zero));
+            symbols = _mm_sub_epi8(symbols, _mm_cmplt_epi8(bytes, alphabetStart));
         }
         counts.crs += sum(crs);
         counts.lfs += sum(lfs);
         counts.crLfs += sum(crLfs);
+        counts.upper += sum(upper);
+        counts.symbols += sum(symbols);
     }
-    countBreaksOfBytes(in, at, end, counts);
+    countBytes(in, at, end, counts);
 #else
-    countBreaksOfBytes(in, in, end, counts);
+    countBytes(in, in, end, counts);
 #endif
     return counts;
 }
@@ -233,8 +251,7 @@ public:
         } else {
             utf8_.scan(piece);
         }
-        tallyBreaks(piece);
-        cp1251Size_ += platform::cp1251::utf8Size(piece);
+        tally(piece);
         scanned_ += piece.size();
     }
 
@@ -244,7 +261,7 @@ public:
         SourceEncoding encoding = SourceEncoding::Windows1251;
         if (utf8_.valid() && (utf8Mark_ || utf8_.multiByte()))
             encoding = utf8Mark_ ? SourceEncoding::Utf8WithBom : SourceEncoding::Utf8;
-        return {encoding, styleOf(crs_ > 0, lfs_ > 0)};
+        return {encoding, styleOf(counts_.crs > 0, counts_.lfs > 0)};
     }
 
     // Where the text begins: after the mark of UTF-8.
@@ -253,35 +270,37 @@ public:
     }
 
     // Whether every CR begins a CR LF, as in nearly every file that has any.
-    bool crsOnlyInCrLfs() const { return crs_ == crLfs_; }
+    bool crsOnlyInCrLfs() const { return counts_.crs == counts_.crLfs; }
 
-    // The size of the text in UTF-8, every CR LF taking one byte.
-    qsizetype textSize() const {
-        const bool utf8 = format().encoding != SourceEncoding::Windows1251;
-        return (utf8 ? scanned_ - textStart() : cp1251Size_) - crLfs_;
+    // The room the text takes in UTF-8, every CR LF as one byte: its size, or for Windows-1251 a
+    // bound a few bytes over it (the odd symbol taking two bytes is counted as three), which saves
+    // telling those symbols apart.
+    qsizetype textRoom() const {
+        if (format().encoding != SourceEncoding::Windows1251)
+            return scanned_ - textStart() - counts_.crLfs;
+        return counts_.windows1251Utf8Bound(scanned_);
     }
 
 private:
-    void tallyBreaks(QByteArrayView piece) {
+    void tally(QByteArrayView piece) {
         if (piece.isEmpty())
             return;
         if (endsWithCr_ && piece.front() == '\n')
-            ++crLfs_;
-        const BreakCounts counts = countBreaks(piece);
-        crs_ += counts.crs;
-        lfs_ += counts.lfs;
-        crLfs_ += counts.crLfs;
+            ++counts_.crLfs;
+        const ByteCounts counts = countBytes(piece);
+        counts_.crs += counts.crs;
+        counts_.lfs += counts.lfs;
+        counts_.crLfs += counts.crLfs;
+        counts_.upper += counts.upper;
+        counts_.symbols += counts.symbols;
         endsWithCr_ = piece.back() == '\r';
     }
 
     qsizetype scanned_ = 0;
     bool utf8Mark_ = false;
     Utf8Check utf8_;
-    qsizetype crs_ = 0;
-    qsizetype lfs_ = 0;
-    qsizetype crLfs_ = 0;
+    ByteCounts counts_;
     bool endsWithCr_ = false;
-    qsizetype cp1251Size_ = 0;
 };
 
 // ---- Decoding ---------------------------------------------------------------------------------
@@ -451,7 +470,7 @@ SourceFormat decodeSource(SourceBytes& bytes, SourceTextSink& sink) {
     for (QByteArrayView piece = first; !piece.isEmpty(); piece = bytes.next())
         survey.scan(piece);
     const SourceFormat format = survey.format();
-    sink.reserve(survey.textSize());
+    sink.reserve(survey.textRoom());
     bytes.rewind();
     ByteSourceDecoder decoder(format.encoding, survey.crsOnlyInCrLfs());
     QByteArray text;
@@ -499,7 +518,7 @@ struct LfText {
 };
 
 LfText withLfBreaks(QByteArrayView text, QByteArray& unified) {
-    const BreakCounts counts = countBreaks(text);
+    const ByteCounts counts = countBytes(text);
     if (counts.crs == 0)
         return {text, counts.lfs};
     unified = text.toByteArray();

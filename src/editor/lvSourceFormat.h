@@ -35,7 +35,8 @@ struct SourceText {
 class SourceTextSink {
 public:
     virtual ~SourceTextSink() = default;
-    // Called once, before the first piece, with the size the whole text is expected to take.
+    // Called once, before the first piece, with the room the whole text takes: its size, or a
+    // few bytes more.
     virtual void reserve(qsizetype size) = 0;
     virtual void append(QByteArrayView utf8) = 0;
 };

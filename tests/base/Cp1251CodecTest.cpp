@@ -224,7 +224,6 @@ TEST(Cp1251Utf8, AgreesWithTheUtf16FormConvertedByQt) {
     for (const QByteArray& bytes : buffers) {
         SCOPED_TRACE("length " + std::to_string(bytes.size()));
         const QByteArray expected = cp1251::decode(bytes).toUtf8();
-        ASSERT_EQ(cp1251::utf8Size(bytes), expected.size());
         QByteArray utf8(expected.size() + cp1251::kUtf8Slack, Qt::Uninitialized);
         EXPECT_EQ(cp1251::decodeToUtf8(bytes, utf8.data()), utf8.data() + expected.size());
         utf8.chop(cp1251::kUtf8Slack);

@@ -427,8 +427,8 @@ public:
 };
 
 // A file of several pieces, shifted a byte at a time so that a piece ends inside a CR LF and inside
-// a character of every length somewhere: the text is what the whole file holds, and it fills
-// exactly the room reserved for it.
+// a character of every length somewhere: the text is what the whole file holds, and it fits the
+// room reserved for it, which is no more than a few bytes too much.
 TEST_F(SourceFile, ReadingInPiecesGivesTheWholeText) {
     const struct {
         SourceEncoding encoding;
@@ -450,7 +450,9 @@ TEST_F(SourceFile, ReadingInPiecesGivesTheWholeText) {
                       (SourceFormat{encoding, LineBreakStyle::CrLf}));
             EXPECT_GT(sink.pieces, 1);
             EXPECT_TRUE(sink.text == expected);
-            EXPECT_EQ(sink.reserved, expected.size());
+            // Each ё (two bytes in UTF-8) is counted as a symbol that might take three.
+            EXPECT_GE(sink.reserved, expected.size());
+            EXPECT_LE(sink.reserved, expected.size() + text.count(u'ё'));
             EXPECT_TRUE(editor::parseSource(encoded(text, encoding)).utf8 == expected);
         }
     }

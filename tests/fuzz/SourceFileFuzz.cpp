@@ -32,8 +32,6 @@ void checkBytesRoundTrip(QByteArrayView bytes) {
 
     // The UTF-8 form, with breaks kept and with CR LF taken for a break.
     const QByteArray utf8 = text.toUtf8();
-    fuzz::check(cp1251::utf8Size(bytes) == utf8.size(), "utf8Size counts the UTF-8 form",
-                hex(bytes));
     const bool crsOnlyInCrLfs = bytes.count('\r') == QByteArrayView(bytes).count("\r\n");
     for (const auto breaks : {cp1251::LineBreaks::Keep, cp1251::LineBreaks::CrLf}) {
         if (breaks == cp1251::LineBreaks::CrLf && !crsOnlyInCrLfs)

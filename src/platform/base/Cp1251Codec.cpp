@@ -259,54 +259,6 @@ bool hasShuffles() {
     return supported;
 }
 
-// The bytes whose character takes three bytes in UTF-8 (dashes, quotes, the euro sign, №, ™ and
-// the like), told apart sixteen at a time by their two halves: a bit for each upper half that has
-// such bytes, and for each lower half, the bits of the upper halves it makes one with.
-constexpr std::array<std::uint8_t, 16> kThreeByteUpperHalves = {0, 0, 0, 0, 0, 0, 0, 0,
-                                                                1, 2, 0, 4, 0, 0, 0, 0};
-constexpr std::array<std::uint8_t, 16> kThreeByteLowerHalves = {0, 2, 3, 2, 3, 3, 3, 3,
-                                                                1, 7, 0, 3, 0, 0, 0, 0};
-
-constexpr bool halvesAgreeWithTheTable() {
-    for (std::size_t byte = 0; byte < 256; ++byte) {
-        const bool threeBytes =
-            (kThreeByteUpperHalves[byte >> 4] & kThreeByteLowerHalves[byte & 15]) != 0;
-        if (threeBytes != (kUtf8Forms.sizes[byte] == 3))
-            return false;
-    }
-    return true;
-}
-static_assert(halvesAgreeWithTheTable());
-
-// How many bytes more than one per byte the UTF-8 form of whole blocks of sixteen takes: one for
-// every upper-half byte, two for the three-byte ones. Moves in on to where it stopped.
-__attribute__((target("ssse3"))) qsizetype extraUtf8OfBlocks(const unsigned char*& in,
-                                                             const unsigned char* end) {
-    const auto table = [](const std::array<std::uint8_t, 16>& values) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data()));
-    };
-    const __m128i upperHalves = table(kThreeByteUpperHalves);
-    const __m128i lowerHalves = table(kThreeByteLowerHalves);
-    const __m128i lowNibbles = _mm_set1_epi8(0x0F);
-    qsizetype extra = 0;
-    // Each 8-bit lane gains at most two a block: 127 blocks before they would overflow.
-    while (end - in >= 16) {
-        __m128i lanes = _mm_setzero_si128();
-        for (int block = 0; block < 127 && end - in >= 16; ++block, in += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            const __m128i upper = _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibbles);
-            const __m128i lower = _mm_and_si128(bytes, lowNibbles);
-            const __m128i threeBytes = _mm_and_si128(_mm_shuffle_epi8(upperHalves, upper),
-                                                     _mm_shuffle_epi8(lowerHalves, lower));
-            lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(bytes, _mm_setzero_si128()));
-            lanes = _mm_sub_epi8(lanes, _mm_cmpgt_epi8(threeBytes, _mm_setzero_si128()));
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        extra += _mm_cvtsi128_si64(sums) + _mm_extract_epi16(sums, 4);
-    }
-    return extra;
-}
-
 // How the bytes to keep out of a register are moved to its front: by a byte-shuffle control per
 // pattern of bytes kept, and how many they are. A pattern is eight bits, so that a table has 256
 // entries; what a bit stands for depends on how the register holds the bytes:
@@ -362,24 +314,22 @@ pack(const Compaction& compaction, __m128i source, unsigned keep, char firstLane
     return out + compaction.sizes[keep];
 }
 
-// The two halves of a block of pairs: a half without a byte to drop takes one shuffle, any other
-// two, a group of four characters each.
+// Half a block of characters spread to pairs: without a second byte to drop it takes one shuffle,
+// else two, a group of four characters each.
 __attribute__((target("ssse3"), always_inline)) inline char*
-packPairs(const __m128i (&spread)[2], unsigned keptFirsts, unsigned keptSeconds, char* out) {
-    for (unsigned half = 0; half < 2; ++half) {
-        const unsigned firsts = keptFirsts >> (8 * half) & 0xFF;
-        const unsigned seconds = keptSeconds >> (8 * half) & 0xFF;
-        if (seconds == 0xFF) {
-            out = pack(kHalfOfPairs, spread[half], firsts, 0, out);
-            continue;
-        }
-        for (unsigned group = 0; group < 2; ++group) {
-            const unsigned keep = (firsts >> (4 * group) & 0xF) | (seconds >> (4 * group) & 0xF)
-                                                                      << 4;
-            out = pack(kGroupOfPairs, spread[half], keep, char(8 * group), out);
-        }
+packHalfOfPairs(__m128i spread, unsigned firsts, unsigned seconds, char* out) {
+    if (seconds == 0xFF)
+        return pack(kHalfOfPairs, spread, firsts, 0, out);
+    for (unsigned group = 0; group < 2; ++group) {
+        const unsigned keep = (firsts >> (4 * group) & 0xF) | (seconds >> (4 * group) & 0xF) << 4;
+        out = pack(kGroupOfPairs, spread, keep, char(8 * group), out);
     }
     return out;
+}
+
+// The eight bits of a half of a block's sixteen.
+constexpr unsigned halfOf(unsigned bits, unsigned half) {
+    return bits >> (8 * half) & 0xFF;
 }
 
 // Sixteen bytes at a time while they are ASCII or the basic alphabet (and CRs, when they are
@@ -402,10 +352,7 @@ __attribute__((target("ssse3"))) char* decodeBlocksToUtf8(const unsigned char*& 
             continue;
         }
         // 0x80..0xBF (signed, below -64) are the characters other than the alphabet.
-        if (_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))) != 0) {
-            out = decodeBytesToUtf8(in, in + 16, out, breaks);
-            continue;
-        }
+        const auto others = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
         // А..п (0xC0..0xEF) are D0 90..D0 BF, р..я (0xF0..0xFF) D1 80..D1 8F.
         const __m128i late = _mm_and_si128(upper, _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-17)));
         const __m128i leads = _mm_sub_epi8(_mm_set1_epi8(char(0xD0)), late);
@@ -415,7 +362,14 @@ __attribute__((target("ssse3"))) char* decodeBlocksToUtf8(const unsigned char*& 
             _mm_or_si128(_mm_and_si128(upper, letters), _mm_andnot_si128(upper, bytes));
         const __m128i spread[2] = {_mm_unpacklo_epi8(leads, seconds),
                                    _mm_unpackhi_epi8(leads, seconds)};
-        out = packPairs(spread, unsigned(upperBits), ~unsigned(crBits) & 0xFFFF, out);
+        // A half holding another character goes by the table.
+#pragma GCC unroll 2
+        for (unsigned half = 0; half < 2; ++half) {
+            out = halfOf(others, half) != 0
+                      ? decodeBytesToUtf8(in + 8 * half, in + 8 * half + 8, out, breaks)
+                      : packHalfOfPairs(spread[half], halfOf(unsigned(upperBits), half),
+                                        halfOf(~unsigned(crBits), half), out);
+        }
     }
     return out;
 }
@@ -463,16 +417,18 @@ encodeBlocksFromUtf8(const Utf8Text& text, const unsigned char*& in, char* out, 
         const __m128i letters =
             _mm_add_epi8(bytes, _mm_or_si128(_mm_and_si128(afterD0, _mm_set1_epi8(0x30)),
                                              _mm_and_si128(afterD1, _mm_set1_epi8(0x70))));
-        const unsigned keptSeconds = unsigned(~leadBits & taken);
-        if (lfBits == 0) {
-            // Nothing spreads: the letters only close up over the dropped leads.
-            out = pack(kHalfOfBytes, letters, keptSeconds & 0xFF, 0, out);
-            out = pack(kHalfOfBytes, letters, keptSeconds >> 8, 8, out);
-        } else {
-            const __m128i crs = _mm_set1_epi8('\r');
-            const __m128i spread[2] = {_mm_unpacklo_epi8(crs, letters),
-                                       _mm_unpackhi_epi8(crs, letters)};
-            out = packPairs(spread, unsigned(lfBits & taken), keptSeconds, out);
+        const auto keptSeconds = unsigned(~leadBits & taken);
+        const auto keptFirsts = unsigned(lfBits & taken);
+        const __m128i crs = _mm_set1_epi8('\r');
+        const __m128i spread[2] = {_mm_unpacklo_epi8(crs, letters),
+                                   _mm_unpackhi_epi8(crs, letters)};
+#pragma GCC unroll 2
+        for (unsigned half = 0; half < 2; ++half) {
+            // Without an LF nothing spreads: the letters only close up over the dropped leads.
+            out = halfOf(keptFirsts, half) == 0
+                      ? pack(kHalfOfBytes, letters, halfOf(keptSeconds, half), char(8 * half), out)
+                      : packHalfOfPairs(spread[half], halfOf(keptFirsts, half),
+                                        halfOf(keptSeconds, half), out);
         }
         in = stop;
     }
@@ -510,19 +466,6 @@ QByteArray encode(QStringView text) {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     encodeTo(text, bytes.data());
     return bytes;
-}
-
-qsizetype utf8Size(QByteArrayView bytes) {
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* const end = in + bytes.size();
-    qsizetype size = bytes.size();
-#if defined(__x86_64__)
-    if (hasShuffles())
-        size += extraUtf8OfBlocks(in, end);
-#endif
-    for (; in < end; ++in)
-        size += kUtf8Forms.sizes[*in] - 1;
-    return size;
 }
 
 char* decodeToUtf8(QByteArrayView bytes, char* out, LineBreaks breaks) {

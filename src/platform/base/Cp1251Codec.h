@@ -46,9 +46,6 @@ void encodeTo(QStringView text, char* out);
 
 // The same conversions for text kept as UTF-8, as the code editor keeps it.
 
-// How many bytes the UTF-8 form of bytes takes.
-qsizetype utf8Size(QByteArrayView bytes);
-
 // What the conversions to and from UTF-8 do with line breaks on the way, so that a text file
 // needs no pass of its own for them: keep them, or take CR LF for a break (dropping every CR, so
 // meant for texts in which every CR begins a CR LF) and write every LF as CR LF.
@@ -59,7 +56,7 @@ enum class LineBreaks { Keep, CrLf };
 constexpr qsizetype kUtf8Slack = 16;
 
 // Writes the UTF-8 form of bytes at out and returns the end of what it wrote. Out has room for
-// utf8Size(bytes) + kUtf8Slack bytes.
+// that form (at most three bytes a byte) and kUtf8Slack bytes more.
 char* decodeToUtf8(QByteArrayView bytes, char* out, LineBreaks breaks = LineBreaks::Keep);
 
 // Writes one byte per character of a UTF-8 text at out (two for an LF written as CR LF), which has

@@ -333,9 +333,10 @@ constexpr unsigned halfOf(unsigned bits, unsigned half) {
 }
 
 // Sixteen bytes at a time while they are ASCII or the basic alphabet (and CRs, when they are
-// dropped): every byte spreads to a lead and a second byte, which a shuffle per group of four
-// packs. A block holding another character goes by the table. Writes up to 16 bytes past what it
-// leaves; returns where it stopped in out, and moves in on to where it stopped.
+// dropped): every byte spreads to a lead and a second byte, which one shuffle per half block packs
+// (one per group of four where a CR is dropped). A half holding another character goes by the
+// table. Writes up to 16 bytes past what it leaves; returns where it stopped in out, and moves in
+// on to where it stopped.
 __attribute__((target("ssse3"))) char* decodeBlocksToUtf8(const unsigned char*& in,
                                                           const unsigned char* end, char* out,
                                                           LineBreaks breaks) {

@@ -97,6 +97,15 @@ struct ByteCounts {
     qsizetype upper = 0;
     qsizetype symbols = 0; // 0x80..0xBF
 
+    ByteCounts& operator+=(const ByteCounts& more) {
+        crs += more.crs;
+        lfs += more.lfs;
+        crLfs += more.crLfs;
+        upper += more.upper;
+        symbols += more.symbols;
+        return *this;
+    }
+
     // The most bytes the text takes in UTF-8, every CR LF as one.
     qsizetype windows1251Utf8Bound(qsizetype size) const { return size + upper + symbols - crLfs; }
 };
@@ -151,11 +160,7 @@ ByteCounts countBytes(QByteArrayView bytes) {
             upper = _mm_sub_epi8(upper, _mm_cmplt_epi8(bytes, zero));
             symbols = _mm_sub_epi8(symbols, _mm_cmplt_epi8(bytes, alphabetStart));
         }
-        counts.crs += sum(crs);
-        counts.lfs += sum(lfs);
-        counts.crLfs += sum(crLfs);
-        counts.upper += sum(upper);
-        counts.symbols += sum(symbols);
+        counts += {sum(crs), sum(lfs), sum(crLfs), sum(upper), sum(symbols)};
     }
     countBytes(in, at, end, counts);
 #else
@@ -287,12 +292,7 @@ private:
             return;
         if (endsWithCr_ && piece.front() == '\n')
             ++counts_.crLfs;
-        const ByteCounts counts = countBytes(piece);
-        counts_.crs += counts.crs;
-        counts_.lfs += counts.lfs;
-        counts_.crLfs += counts.crLfs;
-        counts_.upper += counts.upper;
-        counts_.symbols += counts.symbols;
+        counts_ += countBytes(piece);
         endsWithCr_ = piece.back() == '\r';
     }
 
@@ -322,15 +322,13 @@ public:
         // A CR that ended the last piece is a break of its own unless an LF begins this one.
         if (std::exchange(endsWithCr_, false) && piece.front() != '\n')
             out.append('\n');
-        if (!utf8_ && breaks_ == platform::cp1251::LineBreaks::CrLf) {
-            // Every CR is dropped on the way, its LF following, in this piece or the next.
-            appendWindows1251(piece, out);
-            return;
-        }
         if (utf8_)
             appendUtf8(piece, out);
         else
             appendWindows1251(piece, out);
+        // Every CR was dropped on the way, its LF following, in this piece or the next.
+        if (!utf8_ && breaks_ == platform::cp1251::LineBreaks::CrLf)
+            return;
         if (out.endsWith('\r')) {
             out.chop(1);
             endsWithCr_ = true;

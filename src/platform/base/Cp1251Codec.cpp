@@ -438,6 +438,15 @@ encodeBlocksFromUtf8(const Utf8Text& text, const unsigned char*& in, char* out, 
 
 #endif
 
+// Writes text.size() bytes at out; throws at the first character without a byte.
+void encodeTo(QStringView text, char* out) {
+    for (qsizetype start = 0; start < text.size(); start += kChunk) {
+        const qsizetype length = std::min(kChunk, text.size() - start);
+        if (!encodeByArithmetic(text.utf16() + start, length, out + start))
+            encodeByTable(text, start, start + length, out);
+    }
+}
+
 } // namespace
 
 void decodeTo(QByteArrayView bytes, char16_t* out) {
@@ -453,14 +462,6 @@ QString decode(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     decodeTo(bytes, reinterpret_cast<char16_t*>(text.data()));
     return text;
-}
-
-void encodeTo(QStringView text, char* out) {
-    for (qsizetype start = 0; start < text.size(); start += kChunk) {
-        const qsizetype length = std::min(kChunk, text.size() - start);
-        if (!encodeByArithmetic(text.utf16() + start, length, out + start))
-            encodeByTable(text, start, start + length, out);
-    }
 }
 
 QByteArray encode(QStringView text) {

@@ -39,11 +39,6 @@ void decodeTo(QByteArrayView bytes, char16_t* out);
 // Throws EEncodingError on the first character without a byte; nothing is replaced.
 QByteArray encode(QStringView text);
 
-// Writes text.size() bytes at out; every encodable character is one UTF-16 unit and
-// one byte. Throws EEncodingError on the first character without a byte, after
-// writing the bytes before it.
-void encodeTo(QStringView text, char* out);
-
 // The same conversions for text kept as UTF-8, as the code editor keeps it.
 
 // What the conversions to and from UTF-8 do with line breaks on the way, so that a text file

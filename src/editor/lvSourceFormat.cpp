@@ -1,6 +1,7 @@
 #include "editor/lvSourceFormat.h"
 
 #include "platform/base/Cp1251Codec.h"
+#include "platform/base/Vectors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,10 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -80,12 +77,14 @@ char* rebreak(char* out, const char* in, const char* const end, QByteArrayView l
     }
 }
 
-// Turns every CR LF and lone CR of text into LF in place.
+// Turns every CR LF and lone CR of [begin, end) into LF in place; returns the new end.
+char* unifyBreaks(char* begin, char* end) {
+    return nextUnit(begin, end, '\r') == end ? end : rebreak(begin, begin, end, "\n");
+}
+
 void unifyBreaks(QByteArray& text) {
     char* const begin = text.data();
-    const char* const end = begin + text.size();
-    if (nextUnit(begin, end, '\r') != end)
-        text.truncate(rebreak(begin, begin, end, "\n") - begin);
+    text.truncate(unifyBreaks(begin, begin + text.size()) - begin);
 }
 
 // What one pass over bytes counts: the breaks, and the upper-half bytes that a Windows-1251 text
@@ -123,49 +122,70 @@ void countBytes(const unsigned char* begin, const unsigned char* from, const uns
     }
 }
 
-// Sixteen bytes at a time in 8-bit lanes, which add up to a sum before they could overflow. A CR
-// LF cut by the start of bytes is not counted.
+// 32 bytes at a time in the compiler's generic vectors, whose 8-bit lanes add up to a sum before
+// they could overflow. The same code makes SSE2 code and, for processors that have it, AVX2 code.
+// The CR LFs are told by the LFs, each with the byte before it: at must lie past the first byte.
+__attribute__((always_inline)) inline void
+countBlocks(const unsigned char*& at, const unsigned char* end, ByteCounts& counts) {
+    using Lanes = std::int8_t __attribute__((vector_size(32)));
+    // Counts wrap around in unsigned lanes; a comparison gives -1 for true, taken away once.
+    using Counts = std::uint8_t __attribute__((vector_size(32)));
+    const auto sum = [](const Counts& lanes) {
+        qsizetype total = 0;
+        for (int lane = 0; lane < 32; ++lane)
+            total += lanes[lane];
+        return total;
+    };
+    while (end - at >= 32) {
+        Counts crs{};
+        Counts lfs{};
+        Counts crLfs{};
+        Counts upper{};
+        Counts symbols{};
+        for (int block = 0; block < 255 && end - at >= 32; ++block, at += 32) {
+            Lanes bytes;
+            Lanes before;
+            std::memcpy(&bytes, at, sizeof bytes);
+            std::memcpy(&before, at - 1, sizeof before);
+            const auto isLf = Counts(bytes == '\n');
+            crs -= Counts(bytes == '\r');
+            lfs -= isLf;
+            crLfs -= isLf & Counts(before == '\r');
+            upper -= Counts(bytes < 0);
+            // Signed, 0x80..0xBF are below -64.
+            symbols -= Counts(bytes < -64);
+        }
+        counts += {sum(crs), sum(lfs), sum(crLfs), sum(upper), sum(symbols)};
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void countBlocksWide(const unsigned char*& at,
+                                                     const unsigned char* end, ByteCounts& counts) {
+    countBlocks(at, end, counts);
+}
+#endif
+
+void countBlocksNarrow(const unsigned char*& at, const unsigned char* end, ByteCounts& counts) {
+    countBlocks(at, end, counts);
+}
+
+// A CR LF cut by the start of bytes is not counted.
 ByteCounts countBytes(QByteArrayView bytes) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = in + bytes.size();
     ByteCounts counts;
     if (bytes.isEmpty())
         return counts;
-#if defined(__SSE2__)
-    const auto sum = [](__m128i lanes) {
-        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        return qsizetype(_mm_cvtsi128_si64(sums) + _mm_extract_epi16(sums, 4));
-    };
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i zero = _mm_setzero_si128();
-    // Signed, 0x80..0xBF are below -64.
-    const __m128i alphabetStart = _mm_set1_epi8(-64);
-    // The CR LFs are told by the LFs, each with the byte before it, so the first byte has none.
-    const unsigned char* at = std::min(in + 1, end);
+    const unsigned char* at = in + 1;
     countBytes(in, in, at, counts);
-    while (end - at >= 16) {
-        __m128i crs = zero;
-        __m128i lfs = zero;
-        __m128i crLfs = zero;
-        __m128i upper = zero;
-        __m128i symbols = zero;
-        for (int block = 0; block < 255 && end - at >= 16; ++block, at += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-            const __m128i isLf = _mm_cmpeq_epi8(bytes, lf);
-            crs = _mm_sub_epi8(crs, _mm_cmpeq_epi8(bytes, cr));
-            lfs = _mm_sub_epi8(lfs, isLf);
-            crLfs = _mm_sub_epi8(crLfs, _mm_and_si128(isLf, _mm_cmpeq_epi8(before, cr)));
-            upper = _mm_sub_epi8(upper, _mm_cmplt_epi8(bytes, zero));
-            symbols = _mm_sub_epi8(symbols, _mm_cmplt_epi8(bytes, alphabetStart));
-        }
-        counts += {sum(crs), sum(lfs), sum(crLfs), sum(upper), sum(symbols)};
-    }
-    countBytes(in, at, end, counts);
-#else
-    countBytes(in, in, end, counts);
+#if defined(__x86_64__)
+    if (platform::hasWideVectors())
+        countBlocksWide(at, end, counts);
+    else
 #endif
+        countBlocksNarrow(at, end, counts);
+    countBytes(in, at, end, counts);
     return counts;
 }
 
@@ -314,57 +334,56 @@ public:
           breaks_(crsOnlyInCrLfs ? platform::cp1251::LineBreaks::CrLf
                                  : platform::cp1251::LineBreaks::Keep) {}
 
-    // Replaces out with the text of the piece.
-    void decode(QByteArrayView piece, QByteArray& out) {
-        out.resize(0);
-        if (piece.isEmpty())
-            return;
-        // A CR that ended the last piece is a break of its own unless an LF begins this one.
-        if (std::exchange(endsWithCr_, false) && piece.front() != '\n')
-            out.append('\n');
-        if (utf8_)
-            appendUtf8(piece, out);
-        else
-            appendWindows1251(piece, out);
-        // Every CR was dropped on the way, its LF following, in this piece or the next.
-        if (!utf8_ && breaks_ == platform::cp1251::LineBreaks::CrLf)
-            return;
-        if (out.endsWith('\r')) {
-            out.chop(1);
-            endsWithCr_ = true;
-        }
-        unifyBreaks(out);
+    // The room the text of a piece may take, and the bytes the conversions write past it: three
+    // bytes a byte of Windows-1251, and a byte for the CR the last piece left.
+    qsizetype roomFor(QByteArrayView piece) const {
+        return 1 + carried_.size() + piece.size() * (utf8_ ? 1 : 3) + platform::cp1251::kUtf8Slack;
     }
 
-    // What the last piece left: a CR, or a sequence the file ended inside, kept as it is.
-    void finish(QByteArray& out) {
-        out = std::exchange(carried_, {});
+    // Writes the text of the piece at out; returns its end.
+    char* decode(QByteArrayView piece, char* out) {
+        if (piece.isEmpty())
+            return out;
+        char* const start = out;
+        // A CR that ended the last piece is a break of its own unless an LF begins this one.
+        if (std::exchange(endsWithCr_, false) && piece.front() != '\n')
+            *out++ = '\n';
+        out = utf8_ ? copyUtf8(piece, out) : platform::cp1251::decodeToUtf8(piece, out, breaks_);
+        // Every CR was dropped on the way, its LF following, in this piece or the next.
+        if (!utf8_ && breaks_ == platform::cp1251::LineBreaks::CrLf)
+            return out;
+        if (out != start && out[-1] == '\r') {
+            --out;
+            endsWithCr_ = true;
+        }
+        return unifyBreaks(start, out);
+    }
+
+    // Writes what the last piece left, a CR or a sequence the file ended inside, kept as it is, at
+    // out, which has the room for an empty piece; returns its end.
+    char* finish(char* out) {
+        out = std::copy(carried_.cbegin(), carried_.cend(), out);
+        carried_.clear();
         if (std::exchange(endsWithCr_, false))
-            out.append('\n');
+            *out++ = '\n';
+        return out;
     }
 
 private:
-    // Room for the longest form a byte takes, three bytes, saves counting them first.
-    void appendWindows1251(QByteArrayView piece, QByteArray& out) const {
-        const qsizetype start = out.size();
-        out.resize(start + piece.size() * 3 + platform::cp1251::kUtf8Slack);
-        out.truncate(platform::cp1251::decodeToUtf8(piece, out.data() + start, breaks_) -
-                     out.constData());
-    }
-
     // UTF-8 is copied as it is; a sequence cut by the end of a piece waits for the next.
-    void appendUtf8(QByteArrayView piece, QByteArray& out) {
+    char* copyUtf8(QByteArrayView piece, char* out) {
         if (!carried_.isEmpty()) {
             const qsizetype missing = sequenceLength(carried_.front()) - carried_.size();
             carried_.append(piece.first(std::min(missing, piece.size())));
             piece = piece.sliced(std::min(missing, piece.size()));
             if (carried_.size() < sequenceLength(carried_.front()))
-                return;
-            out.append(std::exchange(carried_, {}));
+                return out;
+            out = std::copy(carried_.cbegin(), carried_.cend(), out);
+            carried_.clear();
         }
         const qsizetype whole = wholeSequencesIn(piece);
-        out.append(piece.first(whole));
         carried_ = piece.sliced(whole).toByteArray();
+        return std::copy(piece.begin(), piece.begin() + whole, out);
     }
 
     static qsizetype sequenceLength(char lead) {
@@ -471,25 +490,54 @@ SourceFormat decodeSource(SourceBytes& bytes, SourceTextSink& sink) {
     sink.reserve(survey.textRoom());
     bytes.rewind();
     ByteSourceDecoder decoder(format.encoding, survey.crsOnlyInCrLfs());
-    QByteArray text;
     QByteArrayView piece = bytes.next();
     // The file may have shrunk since it was surveyed; then it fails the reader's check at the end.
     piece = piece.sliced(std::min(survey.textStart(), piece.size()));
     for (; !piece.isEmpty(); piece = bytes.next()) {
-        decoder.decode(piece, text);
-        sink.append(text);
+        char* const room = sink.room(decoder.roomFor(piece));
+        sink.commit(decoder.decode(piece, room) - room);
     }
-    decoder.finish(text);
-    sink.append(text);
+    char* const room = sink.room(decoder.roomFor({}));
+    sink.commit(decoder.finish(room) - room);
     return format;
 }
 
+// Lends the end of its text as the room for a piece, which is then written where it stays. The
+// room asked for a piece is more than its text takes, so the text is given enough room for the
+// whole and the room of a piece at once: it is never copied to grow, unless the file grew while it
+// was read.
 class TextInMemory : public SourceTextSink {
 public:
-    void reserve(qsizetype size) override { text.reserve(size); }
-    void append(QByteArrayView utf8) override { text.append(utf8); }
+    void reserve(qsizetype size) override {
+        text_ =
+            QByteArray(size + 3 * kPieceSize + platform::cp1251::kUtf8Slack + 1, Qt::Uninitialized);
+    }
 
-    QByteArray text;
+    void append(QByteArrayView utf8) override {
+        std::copy(utf8.begin(), utf8.end(), room(utf8.size()));
+        used_ += utf8.size();
+    }
+
+    char* room(qsizetype size) override {
+        if (text_.size() < used_ + size)
+            text_.resize(used_ + size);
+        return text_.data() + used_;
+    }
+
+    void commit(qsizetype size) override { used_ += size; }
+
+    QByteArray take() {
+        text_.truncate(used_);
+        // Giving back a spare room that is small beside the text would only cost the pages
+        // that a next text of the size must fault in again.
+        if (text_.capacity() - used_ > used_)
+            text_.squeeze();
+        return std::exchange(text_, {});
+    }
+
+private:
+    QByteArray text_;
+    qsizetype used_ = 0;
 };
 
 // ---- Encoding -------------------------------------------------------------------------------
@@ -536,26 +584,47 @@ int lineOf(QByteArrayView text, qsizetype position) {
     return line;
 }
 
-// CR LF and LF breaks are written while the characters are; a CR breaks in one more pass.
+// Where a piece of a UTF-8 text that starts at start ends: after about kPieceSize bytes, at a
+// character.
+qsizetype pieceEnd(QByteArrayView text, qsizetype start) {
+    qsizetype end = std::min(start + kPieceSize, text.size());
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        ++end;
+    return end;
+}
+
+// A piece at a time. CR LF breaks are written while the characters are, whatever breaks the text
+// holds; for another style, a piece is looked over for a CR while it is still in the cache, so
+// that a text without one takes no pass of its own, and a CR breaks in one more pass. A character
+// takes one byte, fewer than in UTF-8, but a break written as CR LF may take two, so the room
+// grows, when it must, before a piece.
 QByteArray encodeWindows1251(QByteArrayView text, LineBreakStyle style) {
-    QByteArray unified;
-    const LfText lfText = withLfBreaks(text, unified);
-    text = lfText.text;
-    QByteArray bytes(text.size() + lfText.extraRoom(style) + platform::cp1251::kUtf8Slack,
-                     Qt::Uninitialized);
-    char* end = nullptr;
-    try {
-        end = platform::cp1251::encodeUtf8To(text, bytes.data(),
-                                             style == LineBreakStyle::CrLf
-                                                 ? platform::cp1251::LineBreaks::CrLf
-                                                 : platform::cp1251::LineBreaks::Keep);
-    } catch (const platform::EEncodingError& error) {
-        throw ESourceEncodingError(lineOf(text, error.position()), error.character(),
-                                   SourceEncoding::Windows1251);
+    const auto breaks = style == LineBreakStyle::CrLf ? platform::cp1251::LineBreaks::CrLf
+                                                      : platform::cp1251::LineBreaks::Keep;
+    QByteArray bytes;
+    bytes.reserve(text.size() + platform::cp1251::kUtf8Slack);
+    char* end = bytes.data();
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype stop = pieceEnd(text, start);
+        const QByteArrayView piece = text.sliced(start, stop - start);
+        if (breaks == platform::cp1251::LineBreaks::Keep && piece.contains('\r')) {
+            QByteArray unified = text.toByteArray();
+            unifyBreaks(unified);
+            return encodeWindows1251(unified, style);
+        }
+        const qsizetype written = end - bytes.constData();
+        bytes.resize(written + 2 * piece.size() + platform::cp1251::kUtf8Slack);
+        try {
+            end = platform::cp1251::encodeUtf8To(piece, bytes.data() + written, breaks);
+        } catch (const platform::EEncodingError& error) {
+            throw ESourceEncodingError(lineOf(text, start + error.position()), error.character(),
+                                       SourceEncoding::Windows1251);
+        }
+        start = stop;
     }
     if (style == LineBreakStyle::Cr)
         std::replace(bytes.data(), end, '\n', '\r');
-    bytes.truncate(end - bytes.data());
+    bytes.truncate(end - bytes.constData());
     return bytes;
 }
 
@@ -698,6 +767,16 @@ private:
 
 } // namespace
 
+char* SourceTextSink::room(qsizetype size) {
+    if (room_.size() < size)
+        room_.resize(size);
+    return room_.data();
+}
+
+void SourceTextSink::commit(qsizetype size) {
+    append(QByteArrayView(room_).first(size));
+}
+
 QString encodingName(SourceEncoding encoding) {
     switch (encoding) {
     case SourceEncoding::Utf8:
@@ -724,7 +803,7 @@ SourceText parseSource(QByteArrayView bytes) {
     BytesInMemory pieces(bytes);
     TextInMemory text;
     const SourceFormat format = decodeSource(pieces, text);
-    return {std::move(text.text), format};
+    return {text.take(), format};
 }
 
 QByteArray serializeSource(QByteArrayView utf8, SourceFormat format) {
@@ -769,7 +848,7 @@ SourceFormat readSourceFile(const QString& path, SourceTextSink& sink) {
 SourceText readSourceFile(const QString& path) {
     TextInMemory text;
     const SourceFormat format = readSourceFile(path, text);
-    return {std::move(text.text), format};
+    return {text.take(), format};
 }
 
 void writeSourceFile(const QString& path, QByteArrayView utf8, SourceFormat format) {

@@ -39,6 +39,14 @@ public:
     // few bytes more.
     virtual void reserve(qsizetype size) = 0;
     virtual void append(QByteArrayView utf8) = 0;
+    // Room for size bytes in which the next piece may be written instead, and then taken with its
+    // size by commit(). A sink that keeps the text in memory lends the end of it, so that a piece
+    // is written where it stays; by default, the room is a buffer that commit() appends from.
+    virtual char* room(qsizetype size);
+    virtual void commit(qsizetype size);
+
+private:
+    QByteArray room_;
 };
 
 // How the user sees an encoding: "Windows-1251", "UTF-8", "UTF-8 с BOM", ...

@@ -238,7 +238,7 @@ TEST(Cp1251Utf8, AgreesWithTheUtf16FormConvertedByQt) {
 // out; other bytes are untouched.
 TEST(Cp1251Utf8, CrLfBreaksAreTakenOnTheWay) {
     QRandomGenerator random(1310);
-    for (qsizetype length : {15, 16, 17, 4000}) {
+    for (qsizetype length : {31, 32, 33, 4000}) {
         const QByteArray bytes = russianText(random, length);
         SCOPED_TRACE("length " + std::to_string(bytes.size()));
         QByteArray utf8(bytes.size() * 3 + cp1251::kUtf8Slack, Qt::Uninitialized);
@@ -264,6 +264,23 @@ TEST(Cp1251Utf8, ABreakAtTheEdgesIsTakenToo) {
     EXPECT_EQ(back, bytes);
 }
 
+// Written with CR LF breaks, a text's lone CRs and CR LFs are breaks as its LFs are, whether they
+// stand among long runs of letters or at their ends.
+TEST(Cp1251Utf8, EveryBreakIsWrittenAsCrLf) {
+    const QString letters(40, u'ж');
+    for (const QString& around : {QString(), letters}) {
+        SCOPED_TRACE("around " + std::to_string(around.size()));
+        const QByteArray utf8 =
+            (around + u"\r"_s + around + u"\r\n\n"_s + around + u"\r"_s).toUtf8();
+        const QByteArray expected = cp1251::encode(around) + "\r\n" + cp1251::encode(around) +
+                                    "\r\n\r\n" + cp1251::encode(around) + "\r\n";
+        QByteArray out(expected.size() + cp1251::kUtf8Slack, Qt::Uninitialized);
+        out.truncate(cp1251::encodeUtf8To(utf8, out.data(), cp1251::LineBreaks::CrLf) -
+                     out.constData());
+        EXPECT_EQ(out, expected);
+    }
+}
+
 TEST(Cp1251Utf8, EncodingStopsAtTheFirstCharacterWithoutAByte) {
     const struct {
         const char* name;
@@ -277,6 +294,10 @@ TEST(Cp1251Utf8, EncodingStopsAtTheFirstCharacterWithoutAByte) {
         {"a sequence cut at the end", "a\xD0", 1, 0xFFFD},
         {"an encoded surrogate", "\xED\xA0\x80", 0, 0xFFFD},
         {"an overlong form", "x\xC0\x80", 1, 0xFFFD},
+        // Past the first block of the fast path.
+        {"CJK after a long run of Cyrillic", (QString(40, u'ж') + u"中ж"_s).toUtf8(), 80, U'中'},
+        {"a lone second byte after a long run of Cyrillic",
+         QString(40, u'ж').toUtf8() + "\xB6" + QString(40, u'ж').toUtf8(), 80, 0xFFFD},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -305,6 +305,10 @@ TEST(SourceUnencodable, NamesTheFirstCharacterAndItsLine) {
         {"cjk on line 3", u"ok\nfine\nbad 中 here\nx 😀"_s.toUtf8(), kCp1251CrLf, 3, U'中'},
         {"emoji on line 1", u"😀 ж\n中"_s.toUtf8(), kCp1251CrLf, 1, U'😀'},
         {"lines counted over CR breaks too", u"a\rb\r\nc 中"_s.toUtf8(), kCp1251Lf, 3, U'中'},
+        {"lines counted over CR breaks written as CR LF", u"a\rb\r\nc 中"_s.toUtf8(), kCp1251CrLf,
+         3, U'中'},
+        {"past the first piece of a big text", (u"ж\n"_s.repeated(200'000) + u"中"_s).toUtf8(),
+         kCp1251CrLf, 200'001, U'中'},
         {"a byte that is not UTF-8, on the last line", "a\nb\xED\xB0\x80", kCp1251Cr, 2, 0xFFFD},
     };
     for (const auto& c : cases) {

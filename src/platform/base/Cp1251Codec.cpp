@@ -1,14 +1,17 @@
 #include "platform/base/Cp1251Codec.h"
 
+#include "platform/base/Vectors.h"
+
 #include <QChar>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
 #if defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -228,10 +231,16 @@ char* encodeCharactersFromUtf8(const Utf8Text& text, const unsigned char*& in,
     while (in < stop) {
         const unsigned char lead = *in;
         if (lead < 0x80) {
-            if (lead == '\n' && breaks == LineBreaks::CrLf)
-                *out++ = '\r';
-            *out++ = char(lead);
             ++in;
+            if (breaks == LineBreaks::CrLf && (lead == '\n' || lead == '\r')) {
+                // The CR of a CR LF goes with its LF, which is written as the break.
+                if (lead == '\r' && in < text.end && *in == '\n')
+                    continue;
+                *out++ = '\r';
+                *out++ = '\n';
+                continue;
+            }
+            *out++ = char(lead);
             continue;
         }
         // The basic alphabet, by arithmetic: D0 90..D0 BF and D1 80..D1 8F.
@@ -253,11 +262,6 @@ char* encodeCharactersFromUtf8(const Utf8Text& text, const unsigned char*& in,
 }
 
 #if defined(__x86_64__)
-
-bool hasShuffles() {
-    static const bool supported = __builtin_cpu_supports("ssse3");
-    return supported;
-}
 
 // How the bytes to keep out of a register are moved to its front: by a byte-shuffle control per
 // pattern of bytes kept, and how many they are. A pattern is eight bits, so that a table has 256
@@ -305,7 +309,7 @@ constexpr Compaction kHalfOfBytes = makeCompaction(Lanes::HalfOfBytes);
 
 // Writes the bytes of source that a pattern keeps at out, the pattern's lanes starting at a lane
 // of source; returns the end of what it kept.
-__attribute__((target("ssse3"), always_inline)) inline char*
+__attribute__((target("avx2"), always_inline)) inline char*
 pack(const Compaction& compaction, __m128i source, unsigned keep, char firstLane, char* out) {
     const __m128i control = _mm_add_epi8(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(compaction.shuffles[keep].data())),
@@ -314,9 +318,9 @@ pack(const Compaction& compaction, __m128i source, unsigned keep, char firstLane
     return out + compaction.sizes[keep];
 }
 
-// Half a block of characters spread to pairs: without a second byte to drop it takes one shuffle,
-// else two, a group of four characters each.
-__attribute__((target("ssse3"), always_inline)) inline char*
+// Eight characters spread to pairs: without a second byte to drop they take one shuffle, else
+// two, a group of four characters each.
+__attribute__((target("avx2"), always_inline)) inline char*
 packHalfOfPairs(__m128i spread, unsigned firsts, unsigned seconds, char* out) {
     if (seconds == 0xFF)
         return pack(kHalfOfPairs, spread, firsts, 0, out);
@@ -327,112 +331,153 @@ packHalfOfPairs(__m128i spread, unsigned firsts, unsigned seconds, char* out) {
     return out;
 }
 
-// The eight bits of a half of a block's sixteen.
-constexpr unsigned halfOf(unsigned bits, unsigned half) {
-    return bits >> (8 * half) & 0xFF;
+// A block is 32 bytes, which the shuffles take a quarter (eight bytes) at a time; a quarter's
+// bits are a byte of the block's masks.
+constexpr unsigned quarterOf(unsigned bits, unsigned quarter) {
+    return bits >> (8 * quarter) & 0xFF;
 }
 
-// Sixteen bytes at a time while they are ASCII or the basic alphabet (and CRs, when they are
-// dropped): every byte spreads to a lead and a second byte, which one shuffle per half block packs
-// (one per group of four where a CR is dropped). A half holding another character goes by the
-// table. Writes up to 16 bytes past what it leaves; returns where it stopped in out, and moves in
+// The 128-bit half of a register that holds a quarter: the low half holds quarters 0 and 1 of a
+// block, the high half 2 and 3 (byte unpacking keeps to the halves).
+__attribute__((target("avx2"), always_inline)) inline __m128i halfOf(__m256i lanes, unsigned half) {
+    return half == 0 ? _mm256_castsi256_si128(lanes) : _mm256_extracti128_si256(lanes, 1);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i load(const unsigned char* in) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+}
+
+__attribute__((target("avx2"), always_inline)) inline unsigned maskOf(__m256i lanes) {
+    return unsigned(_mm256_movemask_epi8(lanes));
+}
+
+// A block at a time while the bytes are ASCII or the basic alphabet (and CRs, when they are
+// dropped): every byte spreads to a lead and a second byte, which one shuffle per quarter packs
+// (one per group of four where a CR is dropped). A quarter holding another character goes by the
+// table. Writes up to 32 bytes past what it leaves; returns where it stopped in out, and moves in
 // on to where it stopped.
-__attribute__((target("ssse3"))) char* decodeBlocksToUtf8(const unsigned char*& in,
-                                                          const unsigned char* end, char* out,
-                                                          LineBreaks breaks) {
+__attribute__((target("avx2"))) char* decodeBlocksToUtf8(const unsigned char*& from,
+                                                         const unsigned char* end, char* out,
+                                                         LineBreaks breaks) {
     const bool dropCr = breaks == LineBreaks::CrLf;
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; end - in >= 16; in += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        const __m128i upper = _mm_cmplt_epi8(bytes, _mm_setzero_si128());
-        const int upperBits = _mm_movemask_epi8(upper);
-        const int crBits = dropCr ? _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)) : 0;
+    // A cursor of its own: one that the stores through out might change would be read back from
+    // memory after each of them.
+    const unsigned char* in = from;
+    for (; end - in >= 32; in += 32) {
+        const __m256i bytes = load(in);
+        const unsigned upperBits = maskOf(bytes);
+        const unsigned crBits =
+            dropCr ? maskOf(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))) : 0;
         if ((upperBits | crBits) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-            out += 16;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+            out += 32;
             continue;
         }
         // 0x80..0xBF (signed, below -64) are the characters other than the alphabet.
-        const auto others = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
+        const unsigned others = maskOf(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), bytes));
         // А..п (0xC0..0xEF) are D0 90..D0 BF, р..я (0xF0..0xFF) D1 80..D1 8F.
-        const __m128i late = _mm_and_si128(upper, _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-17)));
-        const __m128i leads = _mm_sub_epi8(_mm_set1_epi8(char(0xD0)), late);
-        const __m128i letters = _mm_sub_epi8(_mm_sub_epi8(bytes, _mm_set1_epi8(0x30)),
-                                             _mm_and_si128(late, _mm_set1_epi8(0x40)));
-        const __m128i seconds =
-            _mm_or_si128(_mm_and_si128(upper, letters), _mm_andnot_si128(upper, bytes));
-        const __m128i spread[2] = {_mm_unpacklo_epi8(leads, seconds),
-                                   _mm_unpackhi_epi8(leads, seconds)};
-        // A half holding another character goes by the table.
-#pragma GCC unroll 2
-        for (unsigned half = 0; half < 2; ++half) {
-            out = halfOf(others, half) != 0
-                      ? decodeBytesToUtf8(in + 8 * half, in + 8 * half + 8, out, breaks)
-                      : packHalfOfPairs(spread[half], halfOf(unsigned(upperBits), half),
-                                        halfOf(~unsigned(crBits), half), out);
+        const __m256i upper = _mm256_cmpgt_epi8(_mm256_setzero_si256(), bytes);
+        const __m256i late =
+            _mm256_and_si256(upper, _mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(-17)));
+        const __m256i leads = _mm256_sub_epi8(_mm256_set1_epi8(char(0xD0)), late);
+        const __m256i letters = _mm256_sub_epi8(_mm256_sub_epi8(bytes, _mm256_set1_epi8(0x30)),
+                                                _mm256_and_si256(late, _mm256_set1_epi8(0x40)));
+        const __m256i seconds = _mm256_blendv_epi8(bytes, letters, upper);
+        const __m256i spread[2] = {_mm256_unpacklo_epi8(leads, seconds),
+                                   _mm256_unpackhi_epi8(leads, seconds)};
+#pragma GCC unroll 4
+        for (unsigned quarter = 0; quarter < 4; ++quarter) {
+            const unsigned char* const from = in + 8 * quarter;
+            out = quarterOf(others, quarter) != 0
+                      ? decodeBytesToUtf8(from, from + 8, out, breaks)
+                      : packHalfOfPairs(halfOf(spread[quarter % 2], quarter / 2),
+                                        quarterOf(upperBits, quarter), quarterOf(~crBits, quarter),
+                                        out);
         }
     }
+    from = in;
     return out;
 }
 
-// Sixteen bytes at a time while they are ASCII or the basic alphabet: a lead byte (D0 or D1) is
+// A block at a time while the bytes are ASCII or the basic alphabet: a lead byte (D0 or D1) is
 // dropped and the byte after it becomes the letter, and an LF written as CR LF spreads to two,
-// packed by the same shuffles as decoding's. A block ending in a lead leaves it to the next one; a
-// block holding another character goes one character at a time. Writes up to 16 bytes past what
-// it leaves; moves in on to where it stopped.
-__attribute__((target("ssse3"))) char*
-encodeBlocksFromUtf8(const Utf8Text& text, const unsigned char*& in, char* out, LineBreaks breaks) {
+// packed by the same shuffles as decoding's. Each block is read with the byte before it, which
+// tells the second bytes of letters, so the text's first character goes alone. A block stops
+// before its first byte that is neither (a lead whose second byte lies in the next block
+// included) or is a CR to be taken for a break, and that character goes alone. Writes up to 32
+// bytes past what it leaves; moves in on to where it stopped.
+__attribute__((target("avx2"))) char* encodeBlocksFromUtf8(const Utf8Text& text,
+                                                           const unsigned char*& from, char* out,
+                                                           LineBreaks breaks) {
     const bool lfAsCrLf = breaks == LineBreaks::CrLf;
-    while (text.end - in >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        const int upperBits = _mm_movemask_epi8(bytes);
-        const int lfBits =
-            lfAsCrLf ? _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))) : 0;
-        if ((upperBits | lfBits) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-            out += 16;
-            in += 16;
+    // A cursor and an end of its own: ones that the stores through out might change would be read
+    // back from memory after each of them.
+    const Utf8Text whole = text;
+    const auto oneCharacter = [&whole, &out, breaks](const unsigned char* at) {
+        out = encodeCharactersFromUtf8(whole, at, at + 1, out, breaks);
+        return at;
+    };
+    const unsigned char* in = from;
+    if (in == whole.begin && in < whole.end)
+        in = oneCharacter(in);
+    while (whole.end - in >= 32) {
+        const __m256i bytes = load(in);
+        const unsigned upperBits = maskOf(bytes);
+        const unsigned lfBits =
+            lfAsCrLf ? maskOf(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))) : 0;
+        const unsigned crBits =
+            lfAsCrLf ? maskOf(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))) : 0;
+        if ((upperBits | lfBits | crBits) == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+            out += 32;
+            in += 32;
             continue;
         }
-        const __m128i d0 = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(0xD0)));
-        const __m128i d1 = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(0xD1)));
-        const int leadBits = _mm_movemask_epi8(_mm_or_si128(d0, d1));
-        const int taken = leadBits & 0x8000 ? 0x7FFF : 0xFFFF;
-        const __m128i afterD0 = _mm_slli_si128(d0, 1);
-        const __m128i afterD1 = _mm_slli_si128(d1, 1);
-        // Signed, 90..BF is -112..-65 and 80..8F is -128..-113.
-        const __m128i afterD0Trails = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-113)),
-                                                    _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64)));
-        const __m128i afterD1Trails = _mm_cmplt_epi8(bytes, _mm_set1_epi8(-112));
-        const int trailBits = _mm_movemask_epi8(_mm_or_si128(
-            _mm_and_si128(afterD0, afterD0Trails), _mm_and_si128(afterD1, afterD1Trails)));
-        const int leads = leadBits & taken;
-        const bool alphabetOnly = (upperBits & taken) == ((leads | trailBits) & taken) &&
-                                  ((leads << 1) & 0xFFFF) == (trailBits & taken);
-        const unsigned char* const stop = in + (taken == 0xFFFF ? 16 : 15);
-        if (!alphabetOnly) {
-            out = encodeCharactersFromUtf8(text, in, stop, out, breaks);
+        const __m256i before = load(in - 1);
+        const __m256i afterD0 = _mm256_cmpeq_epi8(before, _mm256_set1_epi8(char(0xD0)));
+        const __m256i afterD1 = _mm256_cmpeq_epi8(before, _mm256_set1_epi8(char(0xD1)));
+        // А..п follow D0 as 90..BF, р..я follow D1 as 80..8F: either way the letter lands in
+        // C0..FF, and nothing else after them does but C0..CF after D0, which is no second byte.
+        const __m256i letters = _mm256_add_epi8(
+            bytes, _mm256_or_si256(_mm256_and_si256(afterD0, _mm256_set1_epi8(0x30)),
+                                   _mm256_and_si256(afterD1, _mm256_set1_epi8(0x70))));
+        const __m256i inAlphabet =
+            _mm256_cmpeq_epi8(_mm256_max_epu8(letters, _mm256_set1_epi8(char(0xC0))), letters);
+        const __m256i continuation = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), bytes);
+        // A block starts at a character, so its first byte is never a second byte.
+        const unsigned seconds =
+            maskOf(_mm256_and_si256(_mm256_or_si256(afterD0, afterD1),
+                                    _mm256_and_si256(inAlphabet, continuation))) &
+            ~1u;
+        const unsigned leads = seconds >> 1;
+        const unsigned irregular = (upperBits & ~(seconds | leads)) | crBits;
+        const unsigned taken = unsigned(std::countr_zero(irregular));
+        if (taken == 0) {
+            in = oneCharacter(in);
             continue;
         }
-        // А..п follow D0 as 90..BF, р..я follow D1 as 80..8F.
-        const __m128i letters =
-            _mm_add_epi8(bytes, _mm_or_si128(_mm_and_si128(afterD0, _mm_set1_epi8(0x30)),
-                                             _mm_and_si128(afterD1, _mm_set1_epi8(0x70))));
-        const auto keptSeconds = unsigned(~leadBits & taken);
-        const auto keptFirsts = unsigned(lfBits & taken);
+        // The bits below the first irregular byte, all of them when there is none.
+        const unsigned regular = (irregular - 1) & ~irregular;
+        const unsigned keptSeconds = ~leads & regular;
+        const unsigned keptFirsts = lfBits & regular;
         const __m128i crs = _mm_set1_epi8('\r');
-        const __m128i spread[2] = {_mm_unpacklo_epi8(crs, letters),
-                                   _mm_unpackhi_epi8(crs, letters)};
-#pragma GCC unroll 2
-        for (unsigned half = 0; half < 2; ++half) {
+#pragma GCC unroll 4
+        for (unsigned quarter = 0; quarter < 4; ++quarter) {
+            const __m128i half = halfOf(letters, quarter / 2);
+            const unsigned firsts = quarterOf(keptFirsts, quarter);
             // Without an LF nothing spreads: the letters only close up over the dropped leads.
-            out = halfOf(keptFirsts, half) == 0
-                      ? pack(kHalfOfBytes, letters, halfOf(keptSeconds, half), char(8 * half), out)
-                      : packHalfOfPairs(spread[half], halfOf(keptFirsts, half),
-                                        halfOf(keptSeconds, half), out);
+            if (firsts == 0) {
+                out = pack(kHalfOfBytes, half, quarterOf(keptSeconds, quarter),
+                           char(8 * (quarter % 2)), out);
+                continue;
+            }
+            const __m128i spread =
+                quarter % 2 == 0 ? _mm_unpacklo_epi8(crs, half) : _mm_unpackhi_epi8(crs, half);
+            out = packHalfOfPairs(spread, firsts, quarterOf(keptSeconds, quarter), out);
         }
-        in = stop;
+        in += taken;
     }
+    from = in;
     return out;
 }
 
@@ -474,7 +519,7 @@ char* decodeToUtf8(QByteArrayView bytes, char* out, LineBreaks breaks) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = in + bytes.size();
 #if defined(__x86_64__)
-    if (hasShuffles())
+    if (hasWideVectors())
         out = decodeBlocksToUtf8(in, end, out, breaks);
 #endif
     return decodeBytesToUtf8(in, end, out, breaks);
@@ -485,7 +530,7 @@ char* encodeUtf8To(QByteArrayView utf8, char* out, LineBreaks breaks) {
                         reinterpret_cast<const unsigned char*>(utf8.data()) + utf8.size()};
     const unsigned char* in = text.begin;
 #if defined(__x86_64__)
-    if (hasShuffles())
+    if (hasWideVectors())
         out = encodeBlocksFromUtf8(text, in, out, breaks);
 #endif
     return encodeCharactersFromUtf8(text, in, text.end, out, breaks);

@@ -48,14 +48,15 @@ enum class LineBreaks { Keep, CrLf };
 
 // The room both conversions need past the end of what they write: they may write it, but leave it
 // behind the end they return.
-constexpr qsizetype kUtf8Slack = 16;
+constexpr qsizetype kUtf8Slack = 32;
 
 // Writes the UTF-8 form of bytes at out and returns the end of what it wrote. Out has room for
 // that form (at most three bytes a byte) and kUtf8Slack bytes more.
 char* decodeToUtf8(QByteArrayView bytes, char* out, LineBreaks breaks = LineBreaks::Keep);
 
-// Writes one byte per character of a UTF-8 text at out (two for an LF written as CR LF), which has
-// room for them and kUtf8Slack bytes more, and returns the end of what it wrote. Throws
+// Writes one byte per character of a UTF-8 text at out, which has room for them and kUtf8Slack
+// bytes more, and returns the end of what it wrote. With CrLf, every break (an LF, a CR LF or a
+// lone CR) is written as CR LF, which takes two bytes for an LF or a lone CR. Throws
 // EEncodingError on the first character without a byte, its position being the index of its first
 // byte in utf8, after writing the bytes before it; a byte that is not part of valid UTF-8 stands
 // for U+FFFD, which has none.

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <array>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -57,25 +58,42 @@ void reportBytes(benchmark::State& state, qsizetype bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
 }
 
-// The floor both conversions are measured against: a deep copy of the same bytes.
-void BM_CopyBaseline(benchmark::State& state) {
+// A deep copy of the source's bytes, the floor the conversions are measured against; the seconds
+// one takes when it is made runs times in a row, as a conversion is, so that each meets its data
+// in the cache as the conversion did.
+double copySeconds(qsizetype runs) {
     const QByteArray& source = generatedSource();
-    for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (qsizetype run = 0; run < runs; ++run) {
         QByteArray copy(source.constData(), source.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    reportBytes(state, source.size());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+           double(runs);
 }
-BENCHMARK(BM_CopyBaseline)->Unit(benchmark::kMillisecond);
+
+// Runs a conversion of the generated source, then the copy as many times, and reports the
+// conversion's time against the copy's.
+template <typename Conversion>
+void measureAgainstCopy(benchmark::State& state, Conversion convert) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        convert();
+    const double converting =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        double(state.iterations());
+    const double copying = copySeconds(state.iterations());
+    reportBytes(state, generatedSource().size());
+    state.counters["copy_ms"] = copying * 1000;
+    state.counters["ratio"] = converting / copying;
+}
 
 void BM_ParseSource(benchmark::State& state) {
-    const QByteArray& source = generatedSource();
-    for (auto _ : state) {
-        editor::SourceText text = editor::parseSource(source);
+    measureAgainstCopy(state, [] {
+        editor::SourceText text = editor::parseSource(generatedSource());
         benchmark::DoNotOptimize(text);
-    }
-    reportBytes(state, source.size());
+    });
 }
 BENCHMARK(BM_ParseSource)->Unit(benchmark::kMillisecond);
 
@@ -92,13 +110,11 @@ void BM_ParseUtf8Source(benchmark::State& state) {
 BENCHMARK(BM_ParseUtf8Source)->Unit(benchmark::kMillisecond);
 
 void BM_SerializeSource(benchmark::State& state) {
-    const QByteArray& source = generatedSource();
-    const editor::SourceText text = editor::parseSource(source);
-    for (auto _ : state) {
+    const editor::SourceText text = editor::parseSource(generatedSource());
+    measureAgainstCopy(state, [&text] {
         QByteArray bytes = editor::serializeSource(text.utf8, text.format);
         benchmark::DoNotOptimize(bytes.data());
-    }
-    reportBytes(state, source.size());
+    });
 }
 BENCHMARK(BM_SerializeSource)->Unit(benchmark::kMillisecond);
 

@@ -188,7 +188,8 @@ bool isUtf8Continuation(unsigned char byte) {
 
 // The character of the UTF-8 sequence at in and its length; U+FFFD and 1 for a byte that does not
 // start a valid sequence (overlong forms, surrogates and code points past U+10FFFF included).
-std::pair<char32_t, int> utf8CharacterAt(const unsigned char* in, const unsigned char* end) {
+__attribute__((always_inline)) inline std::pair<char32_t, int>
+utf8CharacterAt(const unsigned char* in, const unsigned char* end) {
     constexpr std::pair<char32_t, int> invalid{QChar::ReplacementCharacter, 1};
     const unsigned char lead = *in;
     if (lead < 0x80)
@@ -209,8 +210,8 @@ std::pair<char32_t, int> utf8CharacterAt(const unsigned char* in, const unsigned
 }
 
 // One byte at a time, by the table.
-char* decodeBytesToUtf8(const unsigned char* in, const unsigned char* end, char* out,
-                        LineBreaks breaks) {
+__attribute__((always_inline)) inline char*
+decodeBytesToUtf8(const unsigned char* in, const unsigned char* end, char* out, LineBreaks breaks) {
     const Utf8Forms& forms = breaks == LineBreaks::CrLf ? kUtf8FormsWithoutCr : kUtf8Forms;
     for (; in < end; ++in) {
         std::memcpy(out, forms.bytes[*in].data(), 4);
@@ -225,39 +226,43 @@ struct Utf8Text {
     const unsigned char* end;
 };
 
+// Writes the character at in and moves out on; returns where the next character begins.
+__attribute__((always_inline)) inline const unsigned char*
+encodeCharacterFromUtf8(const Utf8Text& text, const unsigned char* in, char*& out,
+                        LineBreaks breaks) {
+    const unsigned char lead = *in;
+    if (lead < 0x80) {
+        if (breaks == LineBreaks::CrLf && (lead == '\n' || lead == '\r')) {
+            // The CR of a CR LF goes with its LF, which is written as the break.
+            if (lead == '\r' && text.end - in >= 2 && in[1] == '\n')
+                return in + 1;
+            *out++ = '\r';
+            *out++ = '\n';
+            return in + 1;
+        }
+        *out++ = char(lead);
+        return in + 1;
+    }
+    // The basic alphabet, by arithmetic: D0 90..D0 BF and D1 80..D1 8F.
+    if (text.end - in >= 2 && ((lead == 0xD0 && in[1] >= 0x90 && in[1] <= 0xBF) ||
+                               (lead == 0xD1 && in[1] >= 0x80 && in[1] <= 0x8F))) {
+        *out++ = char(lead == 0xD0 ? in[1] - 0x90 + kAlphabetFirstByte
+                                   : in[1] - 0x80 + kAlphabetFirstByte + 0x30);
+        return in + 2;
+    }
+    const auto [character, length] = utf8CharacterAt(in, text.end);
+    const int byte = character < kReverseSize ? byteOf(char16_t(character)) : -1;
+    if (byte < 0)
+        throwUnencodable(character, in - text.begin);
+    *out++ = char(byte);
+    return in + length;
+}
+
 // One character at a time, from in until stop (the last may end past it); moves in on.
 char* encodeCharactersFromUtf8(const Utf8Text& text, const unsigned char*& in,
                                const unsigned char* stop, char* out, LineBreaks breaks) {
-    while (in < stop) {
-        const unsigned char lead = *in;
-        if (lead < 0x80) {
-            ++in;
-            if (breaks == LineBreaks::CrLf && (lead == '\n' || lead == '\r')) {
-                // The CR of a CR LF goes with its LF, which is written as the break.
-                if (lead == '\r' && in < text.end && *in == '\n')
-                    continue;
-                *out++ = '\r';
-                *out++ = '\n';
-                continue;
-            }
-            *out++ = char(lead);
-            continue;
-        }
-        // The basic alphabet, by arithmetic: D0 90..D0 BF and D1 80..D1 8F.
-        if (text.end - in >= 2 && ((lead == 0xD0 && in[1] >= 0x90 && in[1] <= 0xBF) ||
-                                   (lead == 0xD1 && in[1] >= 0x80 && in[1] <= 0x8F))) {
-            *out++ = char(lead == 0xD0 ? in[1] - 0x90 + kAlphabetFirstByte
-                                       : in[1] - 0x80 + kAlphabetFirstByte + 0x30);
-            in += 2;
-            continue;
-        }
-        const auto [character, length] = utf8CharacterAt(in, text.end);
-        const int byte = character < kReverseSize ? byteOf(char16_t(character)) : -1;
-        if (byte < 0)
-            throwUnencodable(character, in - text.begin);
-        *out++ = char(byte);
-        in += length;
-    }
+    while (in < stop)
+        in = encodeCharacterFromUtf8(text, in, out, breaks);
     return out;
 }
 
@@ -307,13 +312,12 @@ constexpr Compaction kGroupOfPairs = makeCompaction(Lanes::GroupOfPairs);
 constexpr Compaction kHalfOfPairs = makeCompaction(Lanes::HalfOfPairs);
 constexpr Compaction kHalfOfBytes = makeCompaction(Lanes::HalfOfBytes);
 
-// Writes the bytes of source that a pattern keeps at out, the pattern's lanes starting at a lane
-// of source; returns the end of what it kept.
+// Writes the bytes of source that a pattern keeps at out, the pattern's lanes starting at the
+// first lane of source; returns the end of what it kept.
 __attribute__((target("avx2"), always_inline)) inline char*
-pack(const Compaction& compaction, __m128i source, unsigned keep, char firstLane, char* out) {
-    const __m128i control = _mm_add_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(compaction.shuffles[keep].data())),
-        _mm_set1_epi8(firstLane));
+pack(const Compaction& compaction, __m128i source, unsigned keep, char* out) {
+    const __m128i control =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(compaction.shuffles[keep].data()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(source, control));
     return out + compaction.sizes[keep];
 }
@@ -323,12 +327,12 @@ pack(const Compaction& compaction, __m128i source, unsigned keep, char firstLane
 __attribute__((target("avx2"), always_inline)) inline char*
 packHalfOfPairs(__m128i spread, unsigned firsts, unsigned seconds, char* out) {
     if (seconds == 0xFF)
-        return pack(kHalfOfPairs, spread, firsts, 0, out);
-    for (unsigned group = 0; group < 2; ++group) {
-        const unsigned keep = (firsts >> (4 * group) & 0xF) | (seconds >> (4 * group) & 0xF) << 4;
-        out = pack(kGroupOfPairs, spread, keep, char(8 * group), out);
-    }
-    return out;
+        return pack(kHalfOfPairs, spread, firsts, out);
+    const auto keepOfGroup = [firsts, seconds](unsigned group) {
+        return (firsts >> (4 * group) & 0xF) | (seconds >> (4 * group) & 0xF) << 4;
+    };
+    out = pack(kGroupOfPairs, spread, keepOfGroup(0), out);
+    return pack(kGroupOfPairs, _mm_srli_si128(spread, 8), keepOfGroup(1), out);
 }
 
 // A block is 32 bytes, which the shuffles take a quarter (eight bytes) at a time; a quarter's
@@ -341,6 +345,15 @@ constexpr unsigned quarterOf(unsigned bits, unsigned quarter) {
 // block, the high half 2 and 3 (byte unpacking keeps to the halves).
 __attribute__((target("avx2"), always_inline)) inline __m128i halfOf(__m256i lanes, unsigned half) {
     return half == 0 ? _mm256_castsi256_si128(lanes) : _mm256_extracti128_si256(lanes, 1);
+}
+
+// Lanes that all hold one byte, kept in a register: the compiler, not seeing the value through
+// this, does not build it again in every round of a loop, which it would otherwise take for
+// cheaper.
+__attribute__((target("avx2"), always_inline)) inline __m256i held(char byte) {
+    __m256i lanes = _mm256_set1_epi8(byte);
+    asm("" : "+x"(lanes));
+    return lanes;
 }
 
 __attribute__((target("avx2"), always_inline)) inline __m256i load(const unsigned char* in) {
@@ -360,36 +373,40 @@ __attribute__((target("avx2"))) char* decodeBlocksToUtf8(const unsigned char*& f
                                                          const unsigned char* end, char* out,
                                                          LineBreaks breaks) {
     const bool dropCr = breaks == LineBreaks::CrLf;
+    const __m256i cr = held('\r');
+    const __m256i alphabetStart = held(-64); // 0xC0, signed
+    const __m256i lateStart = held(-17);     // 0xF0 - 1, signed
+    const __m256i d0 = held(char(0xD0));
+    const __m256i earlyShift = held(0x30);
+    const __m256i lateShift = held(0x40);
     // A cursor of its own: one that the stores through out might change would be read back from
     // memory after each of them.
     const unsigned char* in = from;
     for (; end - in >= 32; in += 32) {
         const __m256i bytes = load(in);
         const unsigned upperBits = maskOf(bytes);
-        const unsigned crBits =
-            dropCr ? maskOf(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))) : 0;
+        const unsigned crBits = dropCr ? maskOf(_mm256_cmpeq_epi8(bytes, cr)) : 0;
         if ((upperBits | crBits) == 0) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
             out += 32;
             continue;
         }
         // 0x80..0xBF (signed, below -64) are the characters other than the alphabet.
-        const unsigned others = maskOf(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), bytes));
+        const unsigned others = maskOf(_mm256_cmpgt_epi8(alphabetStart, bytes));
         // А..п (0xC0..0xEF) are D0 90..D0 BF, р..я (0xF0..0xFF) D1 80..D1 8F.
         const __m256i upper = _mm256_cmpgt_epi8(_mm256_setzero_si256(), bytes);
-        const __m256i late =
-            _mm256_and_si256(upper, _mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(-17)));
-        const __m256i leads = _mm256_sub_epi8(_mm256_set1_epi8(char(0xD0)), late);
-        const __m256i letters = _mm256_sub_epi8(_mm256_sub_epi8(bytes, _mm256_set1_epi8(0x30)),
-                                                _mm256_and_si256(late, _mm256_set1_epi8(0x40)));
+        const __m256i late = _mm256_and_si256(upper, _mm256_cmpgt_epi8(bytes, lateStart));
+        const __m256i leads = _mm256_sub_epi8(d0, late);
+        const __m256i letters =
+            _mm256_sub_epi8(_mm256_sub_epi8(bytes, earlyShift), _mm256_and_si256(late, lateShift));
         const __m256i seconds = _mm256_blendv_epi8(bytes, letters, upper);
         const __m256i spread[2] = {_mm256_unpacklo_epi8(leads, seconds),
                                    _mm256_unpackhi_epi8(leads, seconds)};
 #pragma GCC unroll 4
         for (unsigned quarter = 0; quarter < 4; ++quarter) {
-            const unsigned char* const from = in + 8 * quarter;
+            const unsigned char* const bytesOfQuarter = in + 8 * quarter;
             out = quarterOf(others, quarter) != 0
-                      ? decodeBytesToUtf8(from, from + 8, out, breaks)
+                      ? decodeBytesToUtf8(bytesOfQuarter, bytesOfQuarter + 8, out, breaks)
                       : packHalfOfPairs(halfOf(spread[quarter % 2], quarter / 2),
                                         quarterOf(upperBits, quarter), quarterOf(~crBits, quarter),
                                         out);
@@ -410,12 +427,18 @@ __attribute__((target("avx2"))) char* encodeBlocksFromUtf8(const Utf8Text& text,
                                                            const unsigned char*& from, char* out,
                                                            LineBreaks breaks) {
     const bool lfAsCrLf = breaks == LineBreaks::CrLf;
+    const __m256i lf = held('\n');
+    const __m256i cr = held('\r');
+    const __m256i d0 = held(char(0xD0));
+    const __m256i d1 = held(char(0xD1));
+    const __m256i afterD0Shift = held(0x30);
+    const __m256i afterD1Shift = held(0x70);
+    const __m256i alphabetStart = held(char(0xC0));
     // A cursor and an end of its own: ones that the stores through out might change would be read
     // back from memory after each of them.
     const Utf8Text whole = text;
     const auto oneCharacter = [&whole, &out, breaks](const unsigned char* at) {
-        out = encodeCharactersFromUtf8(whole, at, at + 1, out, breaks);
-        return at;
+        return encodeCharacterFromUtf8(whole, at, out, breaks);
     };
     const unsigned char* in = from;
     if (in == whole.begin && in < whole.end)
@@ -423,10 +446,8 @@ __attribute__((target("avx2"))) char* encodeBlocksFromUtf8(const Utf8Text& text,
     while (whole.end - in >= 32) {
         const __m256i bytes = load(in);
         const unsigned upperBits = maskOf(bytes);
-        const unsigned lfBits =
-            lfAsCrLf ? maskOf(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))) : 0;
-        const unsigned crBits =
-            lfAsCrLf ? maskOf(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))) : 0;
+        const unsigned lfBits = lfAsCrLf ? maskOf(_mm256_cmpeq_epi8(bytes, lf)) : 0;
+        const unsigned crBits = lfAsCrLf ? maskOf(_mm256_cmpeq_epi8(bytes, cr)) : 0;
         if ((upperBits | lfBits | crBits) == 0) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
             out += 32;
@@ -434,16 +455,17 @@ __attribute__((target("avx2"))) char* encodeBlocksFromUtf8(const Utf8Text& text,
             continue;
         }
         const __m256i before = load(in - 1);
-        const __m256i afterD0 = _mm256_cmpeq_epi8(before, _mm256_set1_epi8(char(0xD0)));
-        const __m256i afterD1 = _mm256_cmpeq_epi8(before, _mm256_set1_epi8(char(0xD1)));
+        const __m256i afterD0 = _mm256_cmpeq_epi8(before, d0);
+        const __m256i afterD1 = _mm256_cmpeq_epi8(before, d1);
         // А..п follow D0 as 90..BF, р..я follow D1 as 80..8F: either way the letter lands in
         // C0..FF, and nothing else after them does but C0..CF after D0, which is no second byte.
-        const __m256i letters = _mm256_add_epi8(
-            bytes, _mm256_or_si256(_mm256_and_si256(afterD0, _mm256_set1_epi8(0x30)),
-                                   _mm256_and_si256(afterD1, _mm256_set1_epi8(0x70))));
+        const __m256i letters =
+            _mm256_add_epi8(bytes, _mm256_or_si256(_mm256_and_si256(afterD0, afterD0Shift),
+                                                   _mm256_and_si256(afterD1, afterD1Shift)));
         const __m256i inAlphabet =
-            _mm256_cmpeq_epi8(_mm256_max_epu8(letters, _mm256_set1_epi8(char(0xC0))), letters);
-        const __m256i continuation = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), bytes);
+            _mm256_cmpeq_epi8(_mm256_max_epu8(letters, alphabetStart), letters);
+        // Signed, 0x80..0xBF are below 0xC0.
+        const __m256i continuation = _mm256_cmpgt_epi8(alphabetStart, bytes);
         // A block starts at a character, so its first byte is never a second byte.
         const unsigned seconds =
             maskOf(_mm256_and_si256(_mm256_or_si256(afterD0, afterD1),
@@ -460,19 +482,19 @@ __attribute__((target("avx2"))) char* encodeBlocksFromUtf8(const Utf8Text& text,
         const unsigned regular = (irregular - 1) & ~irregular;
         const unsigned keptSeconds = ~leads & regular;
         const unsigned keptFirsts = lfBits & regular;
-        const __m128i crs = _mm_set1_epi8('\r');
 #pragma GCC unroll 4
         for (unsigned quarter = 0; quarter < 4; ++quarter) {
             const __m128i half = halfOf(letters, quarter / 2);
             const unsigned firsts = quarterOf(keptFirsts, quarter);
             // Without an LF nothing spreads: the letters only close up over the dropped leads.
             if (firsts == 0) {
-                out = pack(kHalfOfBytes, half, quarterOf(keptSeconds, quarter),
-                           char(8 * (quarter % 2)), out);
+                const __m128i bytes = quarter % 2 == 0 ? half : _mm_srli_si128(half, 8);
+                out = pack(kHalfOfBytes, bytes, quarterOf(keptSeconds, quarter), out);
                 continue;
             }
-            const __m128i spread =
-                quarter % 2 == 0 ? _mm_unpacklo_epi8(crs, half) : _mm_unpackhi_epi8(crs, half);
+            const __m128i spread = quarter % 2 == 0
+                                       ? _mm_unpacklo_epi8(_mm256_castsi256_si128(cr), half)
+                                       : _mm_unpackhi_epi8(_mm256_castsi256_si128(cr), half);
             out = packHalfOfPairs(spread, firsts, quarterOf(keptSeconds, quarter), out);
         }
         in += taken;

@@ -197,23 +197,40 @@ ByteCounts countBytes(QByteArrayView bytes) {
 class Utf8Check {
 public:
     void scan(QByteArrayView piece) {
-        const auto* in = reinterpret_cast<const unsigned char*>(piece.data());
-        const unsigned char* const end = in + piece.size();
-        while (in < end && !invalid_) {
+        const char* const begin = piece.data();
+        const char* const end = begin + piece.size();
+        // The blocks start at a character with three bytes of the piece before it, and leave a
+        // character their end may cut to the bytes after them.
+        const char* in = scanBytes(begin, std::min(begin + 3, end));
+        while (in < end && pending_ != 0 && !invalid_)
+            in = scanBytes(in, in + 1);
+        if (in < end && !invalid_) {
+            in = platform::checkUtf8Blocks(in, end);
+            invalid_ = in == nullptr;
+        }
+        if (!invalid_)
+            scanBytes(in, end);
+    }
+
+    bool valid() const { return !invalid_ && pending_ == 0; }
+
+private:
+    // One byte at a time, but for runs of ASCII; returns where it stopped.
+    const char* scanBytes(const char* from, const char* end) {
+        const auto* in = reinterpret_cast<const unsigned char*>(from);
+        const auto* const stop = reinterpret_cast<const unsigned char*>(end);
+        while (in < stop && !invalid_) {
             if (pending_ == 0) {
-                in = skipAscii(in, end);
-                if (in < end)
+                in = skipAscii(in, stop);
+                if (in < stop)
                     startSequence(*in++);
             } else {
                 continueSequence(*in++);
             }
         }
+        return reinterpret_cast<const char*>(in);
     }
 
-    bool valid() const { return !invalid_ && pending_ == 0; }
-    bool multiByte() const { return multiByte_; }
-
-private:
     static const unsigned char* skipAscii(const unsigned char* in, const unsigned char* end) {
         constexpr std::uint64_t topBits = 0x8080808080808080ULL;
         for (std::uint64_t word = 0; end - in >= 8; in += 8) {
@@ -229,7 +246,6 @@ private:
     // The range of the second byte rules out overlong forms, surrogates and code points past
     // U+10FFFF.
     void startSequence(unsigned char lead) {
-        multiByte_ = true;
         low_ = 0x80;
         high_ = 0xBF;
         if (lead >= 0xC2 && lead <= 0xDF) {
@@ -261,7 +277,6 @@ private:
     unsigned char low_ = 0x80;
     unsigned char high_ = 0xBF;
     bool invalid_ = false;
-    bool multiByte_ = false;
 };
 
 // What one look over a whole file that is not UTF-16 tells before it is decoded: its encoding,
@@ -280,11 +295,12 @@ public:
         scanned_ += piece.size();
     }
 
-    // UTF-8 behind a UTF-8 mark, or without one when the bytes hold a multi-byte sequence; else
-    // the whole file, mark included, as Windows-1251, which keeps every byte as it is.
+    // UTF-8 behind a UTF-8 mark, or without one when the bytes hold a multi-byte sequence (which
+    // valid UTF-8 does when it holds an upper-half byte); else the whole file, mark included, as
+    // Windows-1251, which keeps every byte as it is.
     SourceFormat format() const {
         SourceEncoding encoding = SourceEncoding::Windows1251;
-        if (utf8_.valid() && (utf8Mark_ || utf8_.multiByte()))
+        if (utf8_.valid() && (utf8Mark_ || counts_.upper > 0))
             encoding = utf8Mark_ ? SourceEncoding::Utf8WithBom : SourceEncoding::Utf8;
         return {encoding, styleOf(counts_.crs > 0, counts_.lfs > 0)};
     }
@@ -335,9 +351,10 @@ public:
                                  : platform::cp1251::LineBreaks::Keep) {}
 
     // The room the text of a piece may take, and the bytes the conversions write past it: three
-    // bytes a byte of Windows-1251, and a byte for the CR the last piece left.
-    qsizetype roomFor(QByteArrayView piece) const {
-        return 1 + carried_.size() + piece.size() * (utf8_ ? 1 : 3) + platform::cp1251::kUtf8Slack;
+    // bytes a byte of Windows-1251, the bytes of a UTF-8 sequence the last piece left unfinished
+    // and a byte for a CR it left.
+    static qsizetype roomFor(qsizetype pieceSize) {
+        return 1 + 3 + pieceSize * 3 + platform::cp1251::kUtf8Slack;
     }
 
     // Writes the text of the piece at out; returns its end.
@@ -350,7 +367,7 @@ public:
             *out++ = '\n';
         out = utf8_ ? copyUtf8(piece, out) : platform::cp1251::decodeToUtf8(piece, out, breaks_);
         // Every CR was dropped on the way, its LF following, in this piece or the next.
-        if (!utf8_ && breaks_ == platform::cp1251::LineBreaks::CrLf)
+        if (breaks_ == platform::cp1251::LineBreaks::CrLf)
             return out;
         if (out != start && out[-1] == '\r') {
             --out;
@@ -370,7 +387,8 @@ public:
     }
 
 private:
-    // UTF-8 is copied as it is; a sequence cut by the end of a piece waits for the next.
+    // UTF-8 is copied as it is, but for the CRs of CR LFs; a sequence cut by the end of a piece
+    // waits for the next.
     char* copyUtf8(QByteArrayView piece, char* out) {
         if (!carried_.isEmpty()) {
             const qsizetype missing = sequenceLength(carried_.front()) - carried_.size();
@@ -383,6 +401,8 @@ private:
         }
         const qsizetype whole = wholeSequencesIn(piece);
         carried_ = piece.sliced(whole).toByteArray();
+        if (breaks_ == platform::cp1251::LineBreaks::CrLf)
+            return platform::copyWithoutCrs(piece.begin(), piece.begin() + whole, out);
         return std::copy(piece.begin(), piece.begin() + whole, out);
     }
 
@@ -494,10 +514,10 @@ SourceFormat decodeSource(SourceBytes& bytes, SourceTextSink& sink) {
     // The file may have shrunk since it was surveyed; then it fails the reader's check at the end.
     piece = piece.sliced(std::min(survey.textStart(), piece.size()));
     for (; !piece.isEmpty(); piece = bytes.next()) {
-        char* const room = sink.room(decoder.roomFor(piece));
+        char* const room = sink.room(ByteSourceDecoder::roomFor(piece.size()));
         sink.commit(decoder.decode(piece, room) - room);
     }
-    char* const room = sink.room(decoder.roomFor({}));
+    char* const room = sink.room(ByteSourceDecoder::roomFor(0));
     sink.commit(decoder.finish(room) - room);
     return format;
 }
@@ -505,12 +525,14 @@ SourceFormat decodeSource(SourceBytes& bytes, SourceTextSink& sink) {
 // Lends the end of its text as the room for a piece, which is then written where it stays. The
 // room asked for a piece is more than its text takes, so the text is given enough room for the
 // whole and the room of a piece at once: it is never copied to grow, unless the file grew while it
-// was read.
+// was read. A piece is no bigger than the file, which holds at most twice the bytes of its text
+// (every break a CR LF) and a mark.
 class TextInMemory : public SourceTextSink {
 public:
     void reserve(qsizetype size) override {
-        text_ =
-            QByteArray(size + 3 * kPieceSize + platform::cp1251::kUtf8Slack + 1, Qt::Uninitialized);
+        const qsizetype largestPiece = std::min(kPieceSize, 2 * size + kUtf8Bom.size());
+        const qsizetype pieceRoom = ByteSourceDecoder::roomFor(largestPiece);
+        text_ = QByteArray(size + pieceRoom, Qt::Uninitialized);
     }
 
     void append(QByteArrayView utf8) override {

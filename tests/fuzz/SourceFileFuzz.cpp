@@ -2,6 +2,7 @@
 #include "editor/lvSourceFormat.h"
 #include "platform/base/Cp1251Codec.h"
 
+#include <algorithm>
 #include <vector>
 
 // QSP source files and their code page. The bytes decode and encode back unchanged, and
@@ -105,6 +106,12 @@ void checkText(QByteArrayView bytes) {
     const SourceText source = editor::parseSource(bytes);
     fuzz::check(!source.utf8.contains('\r'), "the text holds its breaks as LF", hex(bytes));
     fuzz::check(QUtf8StringView(source.utf8).isValidUtf8(), "the text is valid UTF-8", hex(bytes));
+    const bool upperHalf =
+        std::any_of(bytes.begin(), bytes.end(), [](char byte) { return byte < 0; });
+    if (upperHalf && QUtf8StringView(bytes).isValidUtf8())
+        fuzz::check(source.format.encoding == editor::SourceEncoding::Utf8 ||
+                        source.format.encoding == editor::SourceEncoding::Utf8WithBom,
+                    "UTF-8 with a multi-byte sequence reads as UTF-8", hex(bytes));
     const QByteArray written = editor::serializeSource(source.utf8, source.format);
     if (comesBackUnchanged(bytes, source.format.encoding))
         fuzz::check(written == bytes, "one-style source is written back unchanged",

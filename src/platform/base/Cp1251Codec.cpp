@@ -1,7 +1,5 @@
 #include "platform/base/Cp1251Codec.h"
 
-#include "platform/base/Vectors.h"
-
 #include <QChar>
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Exception.h"
+#include "platform/base/Vectors.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -48,7 +49,7 @@ enum class LineBreaks { Keep, CrLf };
 
 // The room both conversions need past the end of what they write: they may write it, but leave it
 // behind the end they return.
-constexpr qsizetype kUtf8Slack = 32;
+constexpr qsizetype kUtf8Slack = kVectorSlack;
 
 // Writes the UTF-8 form of bytes at out and returns the end of what it wrote. Out has room for
 // that form (at most three bytes a byte) and kUtf8Slack bytes more.

@@ -1,9 +1,25 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace platform {
 
 // Whether the processor runs AVX2, which the loops over whole texts take when they have a form for
 // it. Checked once; false on processors of other families.
 bool hasWideVectors();
+
+// The room past their end that the passes below may write, leaving it behind the end they return.
+constexpr qsizetype kVectorSlack = 32;
+
+// Copies [in, end) to out, which has room for it and kVectorSlack bytes more, leaving out every
+// CR; returns the end of what it wrote.
+char* copyWithoutCrs(const char* in, const char* end, char* out);
+
+// Checks strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF) from in, which
+// starts a character and has three bytes of the same text before it, 32 bytes at a time while
+// that many are left. Returns where it stopped, at the start of a character that the end of its
+// last block may cut, which the caller checks on; null when the bytes it looked at are not UTF-8.
+// Without the vectors, it checks nothing and returns in.
+const char* checkUtf8Blocks(const char* in, const char* end);
 
 } // namespace platform

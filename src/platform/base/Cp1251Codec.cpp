@@ -418,9 +418,9 @@ __attribute__((target("avx2"))) char* decodeBlocksToUtf8(const unsigned char*& f
 // dropped and the byte after it becomes the letter, and an LF written as CR LF spreads to two,
 // packed by the same shuffles as decoding's. Each block is read with the byte before it, which
 // tells the second bytes of letters, so the text's first character goes alone. A block stops
-// before its first byte that is neither (a lead whose second byte lies in the next block
-// included) or is a CR to be taken for a break, and that character goes alone. Writes up to 32
-// bytes past what it leaves; moves in on to where it stopped.
+// before its first byte that is neither ASCII nor part of a letter, a lead whose second byte lies
+// in the next block included, or that is a CR to be taken for a break; that character goes alone.
+// Writes up to 32 bytes past what it leaves; moves in on to where it stopped.
 __attribute__((target("avx2"))) char* encodeBlocksFromUtf8(const Utf8Text& text,
                                                            const unsigned char*& from, char* out,
                                                            LineBreaks breaks) {
@@ -456,7 +456,8 @@ __attribute__((target("avx2"))) char* encodeBlocksFromUtf8(const Utf8Text& text,
         const __m256i afterD0 = _mm256_cmpeq_epi8(before, d0);
         const __m256i afterD1 = _mm256_cmpeq_epi8(before, d1);
         // А..п follow D0 as 90..BF, р..я follow D1 as 80..8F: either way the letter lands in
-        // C0..FF, and nothing else after them does but C0..CF after D0, which is no second byte.
+        // C0..FF. Other bytes land there too (C0..CF after D0, 50..7F after D1), but a second
+        // byte is a continuation byte as well.
         const __m256i letters =
             _mm256_add_epi8(bytes, _mm256_or_si256(_mm256_and_si256(afterD0, afterD0Shift),
                                                    _mm256_and_si256(afterD1, afterD1Shift)));

@@ -145,10 +145,11 @@ __attribute__((target("avx2"))) const char* checkUtf8BlocksWide(const char* in, 
     }
     if (!_mm256_testz_si256(errors, errors))
         return nullptr;
-    // A sequence begun in the last three bytes may go on past them.
+    // A sequence begun in the last three bytes may go on past them: the lead of two bytes or more
+    // in the last, of three or more in the one before, of four in the one before that.
+    constexpr unsigned char kLeadsGoingOn[] = {0xC0, 0xE0, 0xF0};
     for (int back = 1; back <= 3; ++back) {
-        const auto byte = static_cast<unsigned char>(in[-back]);
-        if (byte >= (0xFF << (7 - back) & 0xFF))
+        if (static_cast<unsigned char>(in[-back]) >= kLeadsGoingOn[back - 1])
             return in - back;
     }
     return in;

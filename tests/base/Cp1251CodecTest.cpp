@@ -281,6 +281,36 @@ TEST(Cp1251Utf8, EveryBreakIsWrittenAsCrLf) {
     }
 }
 
+// A character at every place around the ends of the first blocks, a letter cut by one among them:
+// whole, it is written as it is; a lead that begins nothing is refused where it stands.
+TEST(Cp1251Utf8, ACharacterAcrossTheEndOfABlockIsTakenWhole) {
+    for (int before = 24; before < 72; ++before) {
+        SCOPED_TRACE("after " + std::to_string(before));
+        const QString ascii(before, u'x');
+        for (const QString& character : {u"Ж"_s, u"я"_s, u"Ё"_s, u"ў"_s, u"№"_s, u"\n"_s}) {
+            // Followed by more text, or ending it.
+            for (const int after : {40, 0}) {
+                const QString text = ascii + character + QString(after, u'y');
+                QByteArray out(text.size() + 1 + cp1251::kUtf8Slack, Qt::Uninitialized);
+                out.truncate(
+                    cp1251::encodeUtf8To(text.toUtf8(), out.data(), cp1251::LineBreaks::CrLf) -
+                    out.constData());
+                EXPECT_EQ(out, cp1251::encode(QString(text).replace(u"\n"_s, u"\r\n"_s)));
+            }
+        }
+        for (const QByteArray& wrong : {QByteArray("\xD0"), QByteArray("\xD1\xD0\x96")}) {
+            QByteArray out(before + 50 + cp1251::kUtf8Slack, Qt::Uninitialized);
+            try {
+                cp1251::encodeUtf8To(ascii.toUtf8() + wrong + QByteArray(40, 'y'), out.data());
+                ADD_FAILURE() << "no error";
+            } catch (const EEncodingError& error) {
+                EXPECT_EQ(error.position(), before);
+                EXPECT_EQ(error.character(), 0xFFFD);
+            }
+        }
+    }
+}
+
 TEST(Cp1251Utf8, EncodingStopsAtTheFirstCharacterWithoutAByte) {
     const struct {
         const char* name;

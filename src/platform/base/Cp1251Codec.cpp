@@ -438,15 +438,37 @@ __attribute__((target("avx2"))) char* encodeBlocksFromUtf8(const Utf8Text& text,
     const auto oneCharacter = [&whole, &out, breaks](const unsigned char* at) {
         return encodeCharacterFromUtf8(whole, at, out, breaks);
     };
+    // Packs the letters a block keeps, spreading each LF kept to CR LF.
+    const auto pack32 = [&out, cr ](__m256i letters, unsigned keptSeconds, unsigned keptFirsts)
+        __attribute__((always_inline, target("avx2"))) {
+#pragma GCC unroll 4
+        for (unsigned quarter = 0; quarter < 4; ++quarter) {
+            const __m128i half = halfOf(letters, quarter / 2);
+            const unsigned firsts = quarterOf(keptFirsts, quarter);
+            // Without an LF nothing spreads: the letters only close up over the dropped leads.
+            if (firsts == 0) [[likely]] {
+                const __m128i bytes = quarter % 2 == 0 ? half : _mm_srli_si128(half, 8);
+                out = pack(kHalfOfBytes, bytes, quarterOf(keptSeconds, quarter), out);
+                continue;
+            }
+            const __m128i spread = quarter % 2 == 0
+                                       ? _mm_unpacklo_epi8(_mm256_castsi256_si128(cr), half)
+                                       : _mm_unpackhi_epi8(_mm256_castsi256_si128(cr), half);
+            out = packHalfOfPairs(spread, firsts, quarterOf(keptSeconds, quarter), out);
+        }
+    };
     const unsigned char* in = from;
     if (in == whole.begin && in < whole.end)
         in = oneCharacter(in);
+    // A lead that ends a block leaves its letter to the next block, which starts at the letter's
+    // second byte; nothing of it has been written yet.
+    bool leadPending = false;
     while (whole.end - in >= 32) {
         const __m256i bytes = load(in);
         const unsigned upperBits = maskOf(bytes);
         const unsigned lfBits = lfAsCrLf ? maskOf(_mm256_cmpeq_epi8(bytes, lf)) : 0;
         const unsigned crBits = lfAsCrLf ? maskOf(_mm256_cmpeq_epi8(bytes, cr)) : 0;
-        if ((upperBits | lfBits | crBits) == 0) {
+        if ((upperBits | lfBits | crBits) == 0 && !leadPending) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
             out += 32;
             in += 32;
@@ -465,40 +487,38 @@ __attribute__((target("avx2"))) char* encodeBlocksFromUtf8(const Utf8Text& text,
             _mm256_cmpeq_epi8(_mm256_max_epu8(letters, alphabetStart), letters);
         // Signed, 0x80..0xBF are below 0xC0.
         const __m256i continuation = _mm256_cmpgt_epi8(alphabetStart, bytes);
-        // A block starts at a character, so its first byte is never a second byte.
-        const unsigned seconds =
-            maskOf(_mm256_and_si256(_mm256_or_si256(afterD0, afterD1),
-                                    _mm256_and_si256(inAlphabet, continuation))) &
-            ~1u;
-        const unsigned leads = seconds >> 1;
+        const unsigned seconds = maskOf(_mm256_and_si256(
+            _mm256_or_si256(afterD0, afterD1), _mm256_and_si256(inAlphabet, continuation)));
+        // A block starts at a character, or at the second byte of a letter whose lead ended the
+        // last block; a lead that begins no letter goes alone, with what follows it.
+        if ((seconds & 1) != unsigned(leadPending)) {
+            in = oneCharacter(in - unsigned(leadPending));
+            leadPending = false;
+            continue;
+        }
+        const bool leadAtEnd = (in[31] | 1) == 0xD1;
+        const unsigned leads = seconds >> 1 | unsigned(leadAtEnd) << 31;
         const unsigned irregular = (upperBits & ~(seconds | leads)) | crBits;
+        // Most blocks are taken whole, and the next starts 32 bytes on whatever this one holds,
+        // without waiting for it to be looked at.
+        if (irregular == 0) {
+            pack32(letters, ~leads, lfBits);
+            in += 32;
+            leadPending = leadAtEnd;
+            continue;
+        }
         const unsigned taken = unsigned(std::countr_zero(irregular));
+        leadPending = false;
         if (taken == 0) {
             in = oneCharacter(in);
             continue;
         }
-        // The bits below the first irregular byte, all of them when there is none.
+        // The bits below the first irregular byte.
         const unsigned regular = (irregular - 1) & ~irregular;
-        const unsigned keptSeconds = ~leads & regular;
-        const unsigned keptFirsts = lfBits & regular;
-#pragma GCC unroll 4
-        for (unsigned quarter = 0; quarter < 4; ++quarter) {
-            const __m128i half = halfOf(letters, quarter / 2);
-            const unsigned firsts = quarterOf(keptFirsts, quarter);
-            // Without an LF nothing spreads: the letters only close up over the dropped leads.
-            if (firsts == 0) {
-                const __m128i bytes = quarter % 2 == 0 ? half : _mm_srli_si128(half, 8);
-                out = pack(kHalfOfBytes, bytes, quarterOf(keptSeconds, quarter), out);
-                continue;
-            }
-            const __m128i spread = quarter % 2 == 0
-                                       ? _mm_unpacklo_epi8(_mm256_castsi256_si128(cr), half)
-                                       : _mm_unpackhi_epi8(_mm256_castsi256_si128(cr), half);
-            out = packHalfOfPairs(spread, firsts, quarterOf(keptSeconds, quarter), out);
-        }
+        pack32(letters, ~leads & regular, lfBits & regular);
         in += taken;
     }
-    from = in;
+    from = in - unsigned(leadPending);
     return out;
 }
 

@@ -4,8 +4,9 @@
 
 namespace platform {
 
-// Whether the processor runs AVX2, which the loops over whole texts take when they have a form for
-// it. Checked once; false on processors of other families.
+// Whether the processor runs AVX2, and the bit instructions (BMI1) that came with it, which the
+// loops over whole texts take when they have a form for them. Checked once; false on processors of
+// other families.
 bool hasWideVectors();
 
 // The room past their end that the passes below may write, leaving it behind the end they return.

@@ -615,25 +615,22 @@ qsizetype pieceEnd(QByteArrayView text, qsizetype start) {
     return end;
 }
 
-// A piece at a time. CR LF breaks are written while the characters are, whatever breaks the text
-// holds; for another style, a piece is looked over for a CR while it is still in the cache, so
-// that a text without one takes no pass of its own, and a CR breaks in one more pass. A character
-// takes one byte, fewer than in UTF-8, but a break written as CR LF may take two, so the room
-// grows, when it must, before a piece.
+// CR LF breaks are written while the characters are, whatever breaks the text holds; another
+// style takes the text with LF breaks first, and CR breaks one more pass. A piece at a time: a
+// character takes one byte, fewer than in UTF-8, but a break written as CR LF may take two, so the
+// room grows, when it must, before a piece.
 QByteArray encodeWindows1251(QByteArrayView text, LineBreakStyle style) {
     const auto breaks = style == LineBreakStyle::CrLf ? platform::cp1251::LineBreaks::CrLf
                                                       : platform::cp1251::LineBreaks::Keep;
+    QByteArray unified;
+    if (breaks == platform::cp1251::LineBreaks::Keep)
+        text = withLfBreaks(text, unified).text;
     QByteArray bytes;
     bytes.reserve(text.size() + platform::cp1251::kUtf8Slack);
     char* end = bytes.data();
     for (qsizetype start = 0; start < text.size();) {
         const qsizetype stop = pieceEnd(text, start);
         const QByteArrayView piece = text.sliced(start, stop - start);
-        if (breaks == platform::cp1251::LineBreaks::Keep && piece.contains('\r')) {
-            QByteArray unified = text.toByteArray();
-            unifyBreaks(unified);
-            return encodeWindows1251(unified, style);
-        }
         const qsizetype written = end - bytes.constData();
         bytes.resize(written + 2 * piece.size() + platform::cp1251::kUtf8Slack);
         try {

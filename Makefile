@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two entry points: `make run` (release build, starts the editor) and
 # `make test` (sanitizer build, runs the whole test suite offscreen).
 JOBS ?= $(shell nproc)

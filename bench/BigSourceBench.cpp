@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Big sources in the editor as the main window configures it (word wrap, the QSP lexer, the
 // window shown offscreen), each measured against a floor taken in the same run: a bare
 // QsciScintilla with word wrap and a lexer that gives every byte one style, fed the same file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lvCodeEditor.h"
 #include "editor/lvMain.h"
 #include "editor/lvSourceFormat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replace all of a common word in a 10 MB source, about 100,000 replacements, against the same
 // replacement made by QString::replace on the plain text in the same run. Times are CPU seconds
 // of the process, the two taken in turns, so that other work on a shared machine counts for

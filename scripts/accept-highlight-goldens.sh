@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Accepts the highlighting outputs the golden tests wrote on a mismatch: every
 # tests/editor/highlight/NAME.styled.new replaces NAME.styled. Check the change with
 # `git diff tests/editor/highlight` afterwards.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a library under src/ includes a header of a layer it may not use, so the one-way
 # dependencies of the libraries hold as the code grows:
 #   base <- settings, widgets, syntax;  base, settings, widgets <- xi;  everything <- editor.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and tries it on this machine as a user would: installs it with apt,
 # runs the installed program, validates the installed desktop entry and metainfo, checks that
 # the system registered the file type and the menu entry, and removes the package again, also

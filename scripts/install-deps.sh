@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build, the tests, the running editor and its Debian package
 # (building and checking it) need, or with --fuzz those the fuzzing build adds (clang and its
 # libFuzzer runtime), but only those that are missing, so a second run costs nothing.

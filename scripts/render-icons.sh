@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program icon's PNG sizes from its SVG. The PNGs are committed, so the build needs
 # no SVG renderer; run this (it needs librsvg2-bin) after changing the SVG, and commit the result.
 set -euo pipefail

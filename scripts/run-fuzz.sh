@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs libFuzzer harnesses built by `make fuzz` for a while each, one after the other.
 #   scripts/run-fuzz.sh BUILD_DIR SECONDS [HARNESS]...   (all harnesses when none is named)
 # With FUZZ_RUNS set in the environment, a harness also stops after that many executions,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How labeled rows are measured and lined up. The layout pass empties the alignment group

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "xi/XITools.h"
 
 #include "platform/base/Arithmetic.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeUserDialogs.h"
 #include "editor/lvCompileCommand.h"
 #include "editor/lvGamePath.h"

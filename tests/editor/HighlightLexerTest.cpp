@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorInput.h"
 #include "editor/lvCodeEditor.h"
 #include "editor/lvHighlighter.h"

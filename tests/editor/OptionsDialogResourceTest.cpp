@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/base/Cp1251Codec.h"
 #include "platform/widgets/PathEdit.h"
 #include "platform/widgets/ScreenMetrics.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the program from a terminal without any display: help and version answer on standard
 # output and succeed, misuse answers on standard error with exit code 2. Had the program opened
 # a window for any of them, the missing display would have ended it with another code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FuzzSupport.h"
 #include "editor/lvSourceFormat.h"
 #include "platform/base/Cp1251Codec.h"

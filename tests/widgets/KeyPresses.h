@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Key presses for the tests of widgets that handle keys themselves: sent events, so that

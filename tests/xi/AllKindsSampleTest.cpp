@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample description that uses every element kind, laid out in the options dialog as
 // its authors see it: every kind is there, nothing overlaps or leaves its parent, the
 // left-labeled rows of one frame share one control column, and every value survives a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModalDialogDriver.h"
 #include "XiTestNodes.h"
 #include "platform/base/Cp1251Codec.h"

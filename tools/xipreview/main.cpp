@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/base/XmlDocument.h"
 #include "xi/XIComponents.h"
 #include "xi/XIControls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/settings/IniFile.h"
 
 #include "platform/base/Exception.h"

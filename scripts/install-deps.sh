@@ -11,7 +11,7 @@ build_packages=(
   libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation
-  dpkg-dev file desktop-file-utils appstream shared-mime-info
+  dpkg-dev file desktop-file-utils appstream shared-mime-info lintian
 )
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 

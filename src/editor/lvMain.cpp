@@ -576,7 +576,13 @@ void TMainForm::documentLoaded() {
 }
 
 void TMainForm::LoadDocument() {
-    readIntoEditor(FFileName);
+    try {
+        readIntoEditor(FFileName);
+    } catch (const editor::ECompiledGame&) {
+        // Kept as the document's name, the game would be written over by the next Save.
+        startNewDocument();
+        throw;
+    }
     documentLoaded();
 }
 

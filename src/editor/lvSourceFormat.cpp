@@ -675,6 +675,17 @@ QByteArray encodeUtf16(QByteArrayView text, SourceEncoding encoding, LineBreakSt
 
 // ---- Files ----------------------------------------------------------------------------------
 
+// A compiled game begins with the line "QSPGAME": in UTF-16 LE, with no mark, as the compiler
+// writes by default, or in single bytes, as it writes when told to.
+const QByteArrayView kGameSignatures[] = {QByteArrayView("QSPGAME\r\n"),
+                                          QByteArrayView("Q\0S\0P\0G\0A\0M\0E\0\r\0\n\0", 18)};
+constexpr qint64 kLongestGameSignature = 18;
+
+bool isCompiledGame(QByteArrayView start) {
+    return std::any_of(std::begin(kGameSignatures), std::end(kGameSignatures),
+                       [start](QByteArrayView signature) { return start.startsWith(signature); });
+}
+
 QString fileErrorMessage(const QString& action, const QString& path, const QString& reason) {
     return u"Cannot %1 the file \"%2\": %3"_s.arg(action, path, reason);
 }
@@ -756,6 +767,9 @@ public:
     }
 
     bool isSequential() const { return file_.isSequential(); }
+
+    // The file's first bytes, which the next read gives again.
+    QByteArray start(qint64 size) { return file_.peek(size); }
 
     QByteArray readAll() {
         QByteArray bytes = file_.readAll();
@@ -852,8 +866,14 @@ QString newDocumentText() {
     return u"#Начало\n\n-"_s;
 }
 
+ECompiledGame::ECompiledGame(const QString& path)
+    : EFileError(u"Файл «%1» — скомпилированная игра QSP, а не исходный текст. "
+                 u"Её нельзя править как исходник."_s.arg(path)) {}
+
 SourceFormat readSourceFile(const QString& path, SourceTextSink& sink) {
     BytesInFile pieces(path);
+    if (isCompiledGame(pieces.start(kLongestGameSignature)))
+        throw ECompiledGame(path);
     if (pieces.isSequential()) {
         // A pipe can be read only once: whole, then decoded from memory.
         const QByteArray bytes = pieces.readAll();

@@ -94,10 +94,18 @@ public:
     using EFileError::EFileError;
 };
 
+// A compiled QSP game, which today's tools name ".qsp" as they name sources: its bytes are no text,
+// and writing them back as one would destroy the game.
+class ECompiledGame : public platform::EFileError {
+public:
+    explicit ECompiledGame(const QString& path);
+};
+
 // Reads a file as parseSource() does, giving its text to the sink a piece at a time; the file is
 // read twice, first to tell its format and its size, then to decode it. Throws platform::EFileError
-// naming the file and the reason before the sink is given anything, when the file cannot be read;
-// ESourceReadCut when it fails or changes after the sink was given part of its text.
+// naming the file and the reason before the sink is given anything, when the file cannot be read,
+// and ECompiledGame when it begins as a compiled game does; ESourceReadCut when it fails or changes
+// after the sink was given part of its text.
 SourceFormat readSourceFile(const QString& path, SourceTextSink& sink);
 // The whole file at once.
 SourceText readSourceFile(const QString& path);

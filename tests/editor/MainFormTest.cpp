@@ -653,6 +653,48 @@ TEST_F(MainFormTest, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
     EXPECT_EQ(listedNames(), QStringList{u"Начало"_s});
 }
 
+// The first bytes of a game the public compiler wrote: the line "QSPGAME" in UTF-16 LE.
+const QByteArray compiledGame = QByteArray::fromHex(
+    "510053005000470041004d0045000d000a0032003000320036002d00310032002d003100370020002800");
+
+bool saysCompiledGame(const QString& message, const QString& path) {
+    return message.contains(path) && message.contains(u"скомпилированная игра QSP"_s);
+}
+
+TEST_F(MainFormTest, ACompiledGameIsNotOpenedAndLeavesTheDocumentAsItWas) {
+    const QString game = writeFile(u"game.qsp"_s, compiledGame);
+    start();
+    typeText(code(), u"x"_s);
+    const QStringList editedText = code().textLines();
+    dialogs->answers.push_back(QMessageBox::No);
+    open(game);
+    ASSERT_EQ(dialogs->errors().size(), 1U);
+    EXPECT_TRUE(saysCompiledGame(dialogs->errors().front(), game))
+        << dialogs->errors().front().toStdString();
+    EXPECT_EQ(code().textLines(), editedText);
+    EXPECT_TRUE(form->fileName().isEmpty());
+    EXPECT_TRUE(form->isModified());
+    EXPECT_EQ(readFile(game), compiledGame);
+}
+
+// Kept as the name of an empty document, a remembered game would be written over by a Save.
+TEST_F(MainFormTest, ACompiledGameAtStartIsReportedOverANewDocument) {
+    const QString game = writeFile(u"game.qsp"_s, compiledGame);
+    for (const bool remembered : {true, false}) {
+        SCOPED_TRACE(remembered ? "remembered" : "given at start");
+        dialogs->shown.clear();
+        settings()->WriteString(u"LastFileName"_s, remembered ? game : QString());
+        start(remembered ? QString() : game);
+        waitUntil([&] { return !dialogs->errors().empty(); });
+        ASSERT_EQ(dialogs->errors().size(), 1U);
+        EXPECT_TRUE(saysCompiledGame(dialogs->errors().front(), game));
+        EXPECT_EQ(title(), newDocumentTitle);
+        EXPECT_EQ(code().textLines(), newDocumentText);
+        EXPECT_FALSE(form->isModified());
+        EXPECT_EQ(readFile(game), compiledGame);
+    }
+}
+
 TEST_F(MainFormTest, ACharacterWithoutAByteStopsTheSaveAndKeepsTheOldFile) {
     const QString path = writeFile(u"cave.qsp"_s, "#a");
     start();

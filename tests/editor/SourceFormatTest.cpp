@@ -479,6 +479,44 @@ TEST_F(SourceFile, APipeIsReadOnce) {
     EXPECT_EQ(source.format, kCp1251CrLf);
 }
 
+// The first bytes of two games the public compiler made of one small source: by default (UTF-16)
+// and in single bytes ("-a"). Neither is decoded; a source that only starts with the word is.
+TEST_F(SourceFile, ACompiledGameIsRefusedBeforeAnyTextIsRead) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool game;
+    } cases[] = {
+        {"UTF-16 game",
+         QByteArray::fromHex("510053005000470041004d0045000d000a0032003000320036002d00310032002d00"
+                             "3100370020002800540058005400"),
+         true},
+        {"single-byte game",
+         QByteArray::fromHex("51535047414d450d0a323032362d31322d313720285458543247414d20302e302e30"
+                             "290d0a496a0d0a2c0d0a6e6f5c6d"),
+         true},
+        {"source starting with the word", QByteArray("QSPGAME is a word\r\n"), false},
+    };
+    for (const auto& [name, bytes, game] : cases) {
+        SCOPED_TRACE(name);
+        const QString file = path(u"game.qsp"_s);
+        writeRaw(file, bytes);
+        RecordingSink sink;
+        if (!game) {
+            EXPECT_NO_THROW(editor::readSourceFile(file, sink));
+            continue;
+        }
+        try {
+            editor::readSourceFile(file, sink);
+            ADD_FAILURE() << "read as a source";
+        } catch (const editor::ECompiledGame& error) {
+            EXPECT_TRUE(error.message().contains(file)) << error.what();
+        }
+        EXPECT_EQ(sink.reserved, -1);
+        EXPECT_TRUE(sink.text.isEmpty());
+    }
+}
+
 TEST_F(SourceFile, WriteReplacesWholeContent) {
     writeRaw(path(u"doc.qsp"_s), QByteArray(1000, 'z'));
     editor::writeSourceFile(path(u"doc.qsp"_s), editor::newDocumentText().toUtf8(), kCp1251CrLf);

@@ -192,10 +192,14 @@ void CodeEditor::setUpEditing() {
 
 void CodeEditor::loadText(const std::function<void(SourceTextSink&)>& read) {
     const QScopedValueRollback notAnEdit(replacing_, true);
+    // The program's own text goes in even while the user may not edit.
+    const bool readOnly = isReadOnly();
+    SendScintilla(SCI_SETREADONLY, false);
     SendScintilla(SCI_SETUNDOCOLLECTION, false);
-    const auto collectUndo = qScopeGuard([this] {
+    const auto restore = qScopeGuard([this, readOnly] {
         SendScintilla(SCI_EMPTYUNDOBUFFER);
         SendScintilla(SCI_SETUNDOCOLLECTION, true);
+        SendScintilla(SCI_SETREADONLY, readOnly);
     });
     LoadingSink sink(*this);
     try {

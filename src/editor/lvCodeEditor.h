@@ -44,7 +44,7 @@ public:
     // Replaces the whole text with the pieces read() gives the sink, without an undo history;
     // caret and view go to the top. The editor takes each piece as it comes, and tells of the new
     // text once, when it is all in. When read() throws, the editor keeps its text if it was given
-    // none, and is left empty otherwise.
+    // none, and is left empty otherwise. A read-only editor takes the text too.
     void loadText(const std::function<void(SourceTextSink&)>& read);
     // The same with a whole text.
     void replaceText(QStringView text);

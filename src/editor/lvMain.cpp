@@ -569,6 +569,7 @@ void TMainForm::acEncodingExecute(editor::SourceEncoding encoding) {
 }
 
 void TMainForm::documentLoaded() {
+    setAwaitingFile(false);
     FModified = false;
     UpdateCaption();
     RefreshLocations();
@@ -621,6 +622,7 @@ void TMainForm::acFileNewExecute() {
 }
 
 void TMainForm::startNewDocument() {
+    setAwaitingFile(false);
     edCode->replaceText(editor::newDocumentText());
     // Column 2 of line 2: one column past the end of the empty line, ready for the first word.
     edCode->placeCaret(1, 1);
@@ -818,24 +820,37 @@ void TMainForm::FormShow() {
         return;
     }
     SetFileName(*lastFileName);
-    loadOnceShown(*lastFileName, 0);
+    setAwaitingFile(true);
+    loadOnceShown(0);
 }
 
 // Reading a big file keeps the window from answering, so the window appears first: the file is
 // read once the window system shows the window (after a second of asking, anyway) and it has
-// been painted; not at all when the user has started on another document meanwhile.
-void TMainForm::loadOnceShown(const QString& path, int tries) {
-    QTimer::singleShot(tries == 0 ? 0 : exposeRetryMs, this, [this, path, tries] {
-        if (FFileName != path || FModified)
+// been painted; not at all when the user has opened or started another document meanwhile.
+void TMainForm::loadOnceShown(int tries) {
+    QTimer::singleShot(tries == 0 ? 0 : exposeRetryMs, this, [this, tries] {
+        if (!FAwaitingFile)
             return;
         const QWindow* window = windowHandle();
         if (window && !window->isExposed() && tries < exposeTries) {
-            loadOnceShown(path, tries + 1);
+            loadOnceShown(tries + 1);
             return;
         }
         repaint();
+        // A file that cannot be read leaves its name to the document, which may then be edited.
+        setAwaitingFile(false);
         runCommand([this] { LoadDocument(); });
     });
+}
+
+// Until the remembered file is read the document carries its name but none of its text: what
+// was typed or saved meanwhile would be written over the file.
+void TMainForm::setAwaitingFile(bool awaiting) {
+    FAwaitingFile = awaiting;
+    edCode->setReadOnly(awaiting);
+    for (QAction* action : {acFileSave, acFileSaveAs})
+        action->setEnabled(!awaiting);
+    FEncodings->setEnabled(!awaiting);
 }
 
 // The template comes first, so that a file that cannot be read is reported as a failed Open is

@@ -141,7 +141,8 @@ private:
     void startNewDocument();
     // The status bar and the encoding menu show the encoding the document is saved in.
     void showSourceFormat();
-    void loadOnceShown(const QString& path, int tries);
+    void loadOnceShown(int tries);
+    void setAwaitingFile(bool awaiting);
     void documentLoaded();
 
     // Recent files, a jump from the code to a location and back, files dropped on the window.
@@ -157,6 +158,7 @@ private:
     IxiStoragePtr FStorage;
     std::unique_ptr<platform::ScopedSettingsDamageHandler> FSettingsDamageHandler;
     bool FShown = false;
+    bool FAwaitingFile = false;
     // The compilers being waited for, the innermost last; closing the window ends them.
     std::vector<QProcess*> FCompilers;
 

@@ -240,6 +240,16 @@ TEST_F(CodeEditorTest, LoadingTellsTheWholeTextOnceAndLeavesNoPartOfAFailedOne) 
     EXPECT_TRUE(editor.isUndoAvailable());
 }
 
+// The program's own text goes into an editor the user may not type in.
+TEST_F(CodeEditorTest, AReadOnlyEditorTakesALoadedTextButNoTyping) {
+    editor.setReadOnly(true);
+    setLines({u"#Дом"_s, u"-"_s});
+    typeText(editor, u"x"_s);
+    EXPECT_EQ(editor.textLines(), (QStringList{u"#Дом"_s, u"-"_s}));
+    EXPECT_TRUE(editor.isReadOnly());
+    EXPECT_EQ(changes, 0);
+}
+
 TEST_F(CodeEditorTest, PlacesTheCaretBeyondTheEndOfALine) {
     setLines({u"abc"_s, u""_s});
     const struct {

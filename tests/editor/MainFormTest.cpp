@@ -225,15 +225,29 @@ TEST_F(MainFormTest, TheWindowAppearsBeforeTheRememberedFileIsRead) {
               (QStringList{u"Загрузка файла %1..."_s.arg(QDir::toNativeSeparators(path)), {}}));
 }
 
-// Whatever the user starts on before the remembered file is read is not thrown away.
-TEST_F(MainFormTest, AnEditBeforeTheRememberedFileIsReadKeepsTheEdit) {
-    const QString path = writeFile(u"cave.qsp"_s, cp1251(u"#Пещера"_s));
+// The document carries the remembered name before it holds the file's text: nothing typed or
+// saved meanwhile may reach the file.
+TEST_F(MainFormTest, NothingTypedOrSavedBeforeTheRememberedFileIsReadReachesIt) {
+    const QByteArray content = cp1251(u"#Пещера"_s);
+    const QString path = writeFile(u"cave.qsp"_s, content);
     settings()->WriteString(u"LastFileName"_s, path);
     start();
     typeText(code(), u"x"_s);
-    waitUntil([] { return false; }, 1500);
-    EXPECT_EQ(code().textLines(), QStringList{u"x"_s});
+    EXPECT_EQ(code().textLines(), QStringList{QString()});
+    for (const QString& name : {u"acFileSave"_s, u"acFileSaveAs"_s, u"acEncodingUtf8"_s}) {
+        EXPECT_FALSE(action(name).isEnabled()) << name.toStdString();
+        action(name).trigger();
+    }
+    EXPECT_FALSE(form->isModified());
+    EXPECT_TRUE(dialogs->shown.empty());
+
+    waitUntil([&] { return !listedNames().isEmpty(); });
+    EXPECT_EQ(code().textLines(), QStringList{u"#Пещера"_s});
+    EXPECT_EQ(readFile(path), content);
+    typeText(code(), u"x"_s);
     EXPECT_TRUE(form->isModified());
+    EXPECT_TRUE(action(u"acFileSave"_s).isEnabled());
+    EXPECT_TRUE(action(u"acEncodingUtf8"_s).isEnabled());
 }
 
 TEST_F(MainFormTest, AnUnreadableRememberedFileIsReportedAndKeptAsTheName) {

@@ -192,12 +192,12 @@ void CodeEditor::setUpEditing() {
 
 void CodeEditor::loadText(const std::function<void(SourceTextSink&)>& read) {
     const QScopedValueRollback notAnEdit(replacing_, true);
-    // The program's own text goes in even while the user may not edit.
+    // The program's own text goes in even while the user may not edit. A text that is never
+    // recorded and taken out again leaves the old one's undo history true.
     const bool readOnly = isReadOnly();
     SendScintilla(SCI_SETREADONLY, false);
     SendScintilla(SCI_SETUNDOCOLLECTION, false);
     const auto restore = qScopeGuard([this, readOnly] {
-        SendScintilla(SCI_EMPTYUNDOBUFFER);
         SendScintilla(SCI_SETUNDOCOLLECTION, true);
         SendScintilla(SCI_SETREADONLY, readOnly);
     });
@@ -205,11 +205,11 @@ void CodeEditor::loadText(const std::function<void(SourceTextSink&)>& read) {
     try {
         read(sink);
     } catch (...) {
-        if (sink.started())
-            sink.finish(true);
+        sink.drop();
         throw;
     }
-    sink.finish(false);
+    if (sink.finish())
+        SendScintilla(SCI_EMPTYUNDOBUFFER);
 }
 
 void CodeEditor::replaceText(QStringView text) {
@@ -220,10 +220,12 @@ void CodeEditor::replaceText(QStringView text) {
     });
 }
 
-// Clearing puts caret and view at the top; appending keeps them there. Both take an explicit
-// length, so a NUL character in a file survives. The insertions are hidden from Scintilla's notices
-// while they come, since QScintilla would count the whole text so far for each (see editQuietly),
-// and told as one.
+// The new text goes in after the old one, which stays until the new one is all in: a read that
+// fails takes out what it gave, and the document is as it was, caret, view and undo history
+// included. Appending keeps the caret and the view where they are; both take an explicit length,
+// so a NUL character in a file survives. The insertions are hidden from Scintilla's notices while
+// they come, since QScintilla would count the whole text so far for each (see editQuietly), and
+// told as one, after the old text is deleted.
 CodeEditor::LoadingSink::LoadingSink(CodeEditor& editor) : editor_(editor) {}
 
 void CodeEditor::LoadingSink::reserve(qsizetype size) {
@@ -231,7 +233,8 @@ void CodeEditor::LoadingSink::reserve(qsizetype size) {
     // The room is taken at once, so that the text is not copied each time it outgrows its buffer;
     // a little more than the text, since Scintilla grows a full buffer, a copy of it, as soon as
     // anything reads the whole text at once.
-    editor_.SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(size + kLoadingSlack));
+    editor_.SendScintilla(SCI_ALLOCATE,
+                          static_cast<unsigned long>(oldLength_ + size + kLoadingSlack));
 }
 
 void CodeEditor::LoadingSink::append(QByteArrayView utf8) {
@@ -242,24 +245,34 @@ void CodeEditor::LoadingSink::append(QByteArrayView utf8) {
 void CodeEditor::LoadingSink::start() {
     if (mask_)
         return;
-    editor_.SendScintilla(SCI_CLEARALL);
+    oldLength_ = editor_.SendScintilla(SCI_GETLENGTH);
     mask_ = editor_.SendScintilla(SCI_GETMODEVENTMASK);
     editor_.SendScintilla(SCI_SETMODEVENTMASK, 0UL);
 }
 
-void CodeEditor::LoadingSink::finish(bool failed) {
+void CodeEditor::LoadingSink::drop() {
     if (!mask_)
         return;
-    if (failed)
-        editor_.SendScintilla(SCI_CLEARALL);
+    editor_.SendScintilla(SCI_DELETERANGE, oldLength_,
+                          editor_.SendScintilla(SCI_GETLENGTH) - oldLength_);
     editor_.SendScintilla(SCI_SETMODEVENTMASK, *std::exchange(mask_, std::nullopt));
+}
+
+bool CodeEditor::LoadingSink::finish() {
+    if (!mask_)
+        return false;
+    editor_.SendScintilla(SCI_SETMODEVENTMASK, *std::exchange(mask_, std::nullopt));
+    editor_.SendScintilla(SCI_DELETERANGE, 0UL, oldLength_);
+    editor_.SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+    editor_.SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
     const long length = editor_.SendScintilla(SCI_GETLENGTH);
     if (length == 0)
-        return;
+        return true;
     const auto* text =
         reinterpret_cast<const char*>(editor_.SendScintilla(SCI_GETRANGEPOINTER, 0, length));
     Q_EMIT editor_.SCN_MODIFIED(0, SC_MOD_INSERTTEXT | SC_PERFORMED_USER, text, int(length),
                                 editor_.lines() - 1, 0, 0, 0, 0, 0);
+    return true;
 }
 
 QString CodeEditor::documentText() const {

@@ -43,8 +43,8 @@ public:
 
     // Replaces the whole text with the pieces read() gives the sink, without an undo history;
     // caret and view go to the top. The editor takes each piece as it comes, and tells of the new
-    // text once, when it is all in. When read() throws, the editor keeps its text if it was given
-    // none, and is left empty otherwise. A read-only editor takes the text too.
+    // text once, when it is all in. When read() throws, the editor keeps its text, caret, view and
+    // undo history. A read-only editor takes the text too.
     void loadText(const std::function<void(SourceTextSink&)>& read);
     // The same with a whole text.
     void replaceText(QStringView text);
@@ -112,18 +112,20 @@ private:
         explicit LoadingSink(CodeEditor& editor);
         void reserve(qsizetype size) override;
         void append(QByteArrayView utf8) override;
-        bool started() const { return mask_.has_value(); }
-        // Tells of the text taken, or drops it when the reading failed.
-        void finish(bool failed);
+        // Puts the text taken in place of the old one and tells of it; false when it was given
+        // nothing, and the old text stays.
+        bool finish();
+        // Takes out what the failed reading gave.
+        void drop();
 
     private:
-        // Clears the editor at the first piece, so that a read that fails before it leaves the
-        // text as it was.
         void start();
 
         CodeEditor& editor_;
         // The change notices the editor gave before the first piece.
         std::optional<long> mask_;
+        // Where the old text ends and the new one begins.
+        long oldLength_ = 0;
     };
 
     // An insertion or deletion the editor announced before making it, reported once made.

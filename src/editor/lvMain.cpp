@@ -538,15 +538,8 @@ void TMainForm::readIntoEditor(const QString& path) {
     statusBar()->repaint();
     const auto clearStatus = qScopeGuard([this] { statusBar()->clearMessage(); });
     editor::SourceFormat format;
-    try {
-        edCode->loadText(
-            [&](editor::SourceTextSink& sink) { format = editor::readSourceFile(path, sink); });
-    } catch (const editor::ESourceReadCut&) {
-        // The document it replaced is gone already, and what came of the file must not pass for
-        // the file: a new document takes the place of both.
-        startNewDocument();
-        throw;
-    }
+    edCode->loadText(
+        [&](editor::SourceTextSink& sink) { format = editor::readSourceFile(path, sink); });
     edCode->setSourceFormat(format);
     showSourceFormat();
 }

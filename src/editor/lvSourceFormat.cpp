@@ -785,12 +785,8 @@ public:
     }
 
 private:
-    // Once the file is read a second time, its text is going to the sink.
     [[noreturn]] void fail(const QString& reason) const {
-        const QString message = fileErrorMessage(u"read"_s, file_.fileName(), reason);
-        if (firstSize_ >= 0)
-            throw ESourceReadCut(message);
-        throw platform::EFileError(message);
+        throwFileError(u"read"_s, file_.fileName(), reason);
     }
 
     QFile file_;

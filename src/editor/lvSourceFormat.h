@@ -88,12 +88,6 @@ QString textOfUtf8(QByteArrayView utf8);
 // marker.
 QString newDocumentText();
 
-// A file that failed, or changed, after part of its text had gone to the sink.
-class ESourceReadCut : public platform::EFileError {
-public:
-    using EFileError::EFileError;
-};
-
 // A compiled QSP game, which today's tools name ".qsp" as they name sources: its bytes are no text,
 // and writing them back as one would destroy the game.
 class ECompiledGame : public platform::EFileError {
@@ -103,9 +97,9 @@ public:
 
 // Reads a file as parseSource() does, giving its text to the sink a piece at a time; the file is
 // read twice, first to tell its format and its size, then to decode it. Throws platform::EFileError
-// naming the file and the reason before the sink is given anything, when the file cannot be read,
-// and ECompiledGame when it begins as a compiled game does; ESourceReadCut when it fails or changes
-// after the sink was given part of its text.
+// naming the file and the reason when the file cannot be read, or fails or changes while the sink
+// is given its text; ECompiledGame, before the sink is given anything, when it begins as a
+// compiled game does.
 SourceFormat readSourceFile(const QString& path, SourceTextSink& sink);
 // The whole file at once.
 SourceText readSourceFile(const QString& path);

@@ -198,9 +198,9 @@ TEST_F(CodeEditorTest, UserEditsTellEveryChangeOnceMade) {
     EXPECT_EQ(notices, expected);
 }
 
-// A text loaded in pieces is told once it is all in, as one insertion; a load that fails after
-// its first piece leaves no part of the text, and one that fails before leaves the text as it was.
-TEST_F(CodeEditorTest, LoadingTellsTheWholeTextOnceAndLeavesNoPartOfAFailedOne) {
+// A text loaded in pieces is told once it is all in, as one insertion after the old text's
+// deletion; a load that fails, before or after its first piece, leaves the document as it was.
+TEST_F(CodeEditorTest, LoadingTellsTheWholeTextOnceAndAFailedOneLeavesTheDocumentAsItWas) {
     constexpr int kInsert = QsciScintillaBase::SC_MOD_INSERTTEXT;
     constexpr int kDelete = QsciScintillaBase::SC_MOD_DELETETEXT;
     setLines({u"old"_s});
@@ -224,20 +224,27 @@ TEST_F(CodeEditorTest, LoadingTellsTheWholeTextOnceAndLeavesNoPartOfAFailedOne) 
     EXPECT_EQ(editor.textLines(), (QStringList{u"a"_s, u"Ж"_s, u"c"_s, u""_s}));
     EXPECT_EQ(changes, 0);
 
-    const auto failing = [](bool afterAPiece) {
-        return [afterAPiece](editor::SourceTextSink& sink) {
-            if (afterAPiece)
-                sink.append("part");
-            throw platform::Exception(u"read failed"_s);
-        };
-    };
-    EXPECT_THROW(editor.loadText(failing(false)), platform::Exception);
-    EXPECT_EQ(editor.textLines(), (QStringList{u"a"_s, u"Ж"_s, u"c"_s, u""_s}));
-    EXPECT_THROW(editor.loadText(failing(true)), platform::Exception);
-    EXPECT_EQ(editor.textLines(), QStringList{QString()});
-    EXPECT_FALSE(editor.isUndoAvailable());
+    const QStringList edited{u"a"_s, u"Жx"_s, u"c"_s, u""_s};
+    editor.placeCaret(1, 1);
     typeText(editor, u"x"_s);
-    EXPECT_TRUE(editor.isUndoAvailable());
+    notices.clear();
+    for (const bool afterAPiece : {false, true}) {
+        SCOPED_TRACE(afterAPiece ? "after a piece" : "before any piece");
+        EXPECT_THROW(editor.loadText([afterAPiece](editor::SourceTextSink& sink) {
+            if (afterAPiece) {
+                sink.reserve(9);
+                sink.append("part\nof a file");
+            }
+            throw platform::Exception(u"read failed"_s);
+        }),
+                     platform::Exception);
+        EXPECT_EQ(editor.textLines(), edited);
+        EXPECT_EQ(editor.caretPosition(), (CaretPosition{1, 2}));
+        EXPECT_TRUE(notices.empty());
+        EXPECT_TRUE(editor.isUndoAvailable());
+    }
+    editor.undo();
+    EXPECT_EQ(editor.textLines(), (QStringList{u"a"_s, u"Ж"_s, u"c"_s, u""_s}));
 }
 
 // The program's own text goes into an editor the user may not type in.

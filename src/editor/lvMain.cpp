@@ -58,6 +58,8 @@ const QString lastFileNameKey = u"LastFileName"_s;
 const QString wrongToolPathQuestion =
     u"Неверно указан путь к txt2gam.exe или qspgui.exe. Открыть окно настроек?"_s;
 const QString compileFailedMessage = u"Ошибка при компиляции!"_s;
+const QString compilingMessage = u"Компиляция…"_s;
+const QString alreadyCompilingMessage = u"Игра уже компилируется"_s;
 const QString gameOverSourceMessage =
     u"Файл игры «%1» — это сам исходный файл: компиляция записала бы игру поверх исходника. "
     u"Сохраните исходник под другим именем (например, с расширением .qsp)."_s;
@@ -676,6 +678,11 @@ void TMainForm::acAboutExecute() {
 // ---- Compile and run --------------------------------------------------------------------
 
 void TMainForm::acFileRunExecute() {
+    // A second compiler would write the same game file, and the player would start twice.
+    if (FCompiler) {
+        statusBar()->showMessage(alreadyCompilingMessage);
+        return;
+    }
     const QString compiler = FStorage->ReadString(u"CompilerPath"_s, {});
     const QString player = FStorage->ReadString(u"RunnerPath"_s, {});
     if (!QFileInfo(compiler).isFile() || !QFileInfo(player).isFile()) {
@@ -699,13 +706,24 @@ void TMainForm::acFileRunExecute() {
     const QStringList arguments =
         editor::compilerArguments(options, edCode->sourceFormat().encoding, FFileName, game);
     QByteArray compilerOutput;
-    if (RunAndWait(compiler, arguments, false, &compilerOutput)) {
+    if (compile(compiler, arguments, compilerOutput)) {
         RunAndWait(player, {game}, true);
         return;
     }
     // A window closed during the compile has no one left to tell.
     if (isVisible())
         FDialogs->showError(compileFailedMessage, QString::fromLocal8Bit(compilerOutput));
+}
+
+bool TMainForm::compile(const QString& compiler, const QStringList& arguments, QByteArray& output) {
+    statusBar()->showMessage(compilingMessage);
+    // Busy rather than waiting: every other command stays usable meanwhile.
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restore = qScopeGuard([this] {
+        QGuiApplication::restoreOverrideCursor();
+        statusBar()->clearMessage();
+    });
+    return RunAndWait(compiler, arguments, false, &output);
 }
 
 bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,
@@ -730,8 +748,8 @@ bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,
 // loop was left before the process ended (the program is ending): the process is then ended,
 // and a result it never produced must not pass for success.
 bool TMainForm::waitUsable(QProcess& process) {
-    FCompilers.push_back(&process);
-    const auto forget = qScopeGuard([this] { FCompilers.pop_back(); });
+    FCompiler = &process;
+    const auto forget = qScopeGuard([this] { FCompiler = nullptr; });
     QEventLoop loop;
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     if (process.state() != QProcess::NotRunning)
@@ -883,8 +901,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->setAccepted(mayClose);
     if (!mayClose)
         return;
-    for (QProcess* compiler : FCompilers)
-        compiler->kill();
+    if (FCompiler)
+        FCompiler->kill();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -135,6 +134,8 @@ private:
     void acSearchGoToLineExecute();
     void showCaretPosition();
     bool chooseNameAndSave();
+    // Runs the compiler with the status bar and the cursor saying so, until it ends.
+    bool compile(const QString& compiler, const QStringList& arguments, QByteArray& output);
     bool waitUsable(QProcess& process);
     void waitHidden(QProcess& process);
     void readIntoEditor(const QString& path);
@@ -157,8 +158,9 @@ private:
     IxiStoragePtr FStorage;
     std::unique_ptr<platform::ScopedSettingsDamageHandler> FSettingsDamageHandler;
     bool FShown = false;
-    // The compilers being waited for, the innermost last; closing the window ends them.
-    std::vector<QProcess*> FCompilers;
+    // The compiler being waited for, if one runs: there is one compile at a time, and closing
+    // the window ends it.
+    QProcess* FCompiler = nullptr;
 
     QAction* acFileNew = nullptr;
     QAction* acFileOpen = nullptr;

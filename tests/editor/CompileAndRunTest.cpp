@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -513,6 +515,7 @@ TEST_F(CompileAndRunTest, AToolThatCannotStartIsNamedWithTheReason) {
         if (c.compilerFails) {
             EXPECT_FALSE(argumentsOf(player));
         }
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(form->isVisible());
     }
 }
@@ -584,31 +587,44 @@ TEST_F(CompileAndRunTest, AGameThatWouldOverwriteTheSourceIsRefused) {
     }
 }
 
-TEST_F(CompileAndRunTest, ASecondCompileAndRunWaitsInsideTheFirst) {
-    // The first compile waits until a second one has started and released it.
+TEST_F(CompileAndRunTest, ASecondCompileAndRunWhileCompilingOnlySaysSo) {
+    // The compiler counts its starts and waits until it is released.
     compiler = writeTool(u"txt2gam"_s, 0,
-                         u"if [ -e \"$0.first\" ]; then touch \"$0.release\"; exit 0; fi\n"
-                         u"touch \"$0.first\"\n"
+                         u"echo start >> \"$0.starts\"\n"
                          u"while [ ! -e \"$0.release\" ]; do sleep 0.01; done"_s);
     player = writeTool(u"qspgui"_s, 0, u"echo run >> \"$0.runs\""_s);
     useTools(compiler, player);
     start();
     openDocument(u"cave.qsp"_s);
+    QStringList statusWhileCompiling;
+    const QCursor* cursorWhileCompiling = nullptr;
     QTimer secondRun;
-    secondRun.setSingleShot(false);
     QObject::connect(&secondRun, &QTimer::timeout, form.get(), [&] {
-        if (!QFile::exists(compiler + u".first"_s))
+        if (!QFile::exists(compiler + u".starts"_s))
             return;
         secondRun.stop();
+        statusWhileCompiling << form->statusBar()->currentMessage();
+        cursorWhileCompiling = QGuiApplication::overrideCursor();
+        // Released first: a second compile that ran would not wait for ever.
+        QFile(compiler + u".release"_s).open(QIODevice::WriteOnly);
         compileAndRun();
+        statusWhileCompiling << form->statusBar()->currentMessage();
     });
     secondRun.start(10);
 
     compileAndRun();
 
+    QFile starts(compiler + u".starts"_s);
+    ASSERT_TRUE(starts.open(QIODevice::ReadOnly));
+    EXPECT_EQ(starts.readAll(), "start\n");
     QFile runs(player + u".runs"_s);
     ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
-    EXPECT_EQ(runs.readAll(), "run\nrun\n");
+    EXPECT_EQ(runs.readAll(), "run\n");
+    EXPECT_EQ(statusWhileCompiling, (QStringList{u"Компиляция…"_s, u"Игра уже компилируется"_s}));
+    ASSERT_NE(cursorWhileCompiling, nullptr);
+    EXPECT_EQ(cursorWhileCompiling->shape(), Qt::BusyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(form->statusBar()->currentMessage(), QString());
     EXPECT_TRUE(dialogs->shown.empty());
 }
 
@@ -631,6 +647,7 @@ TEST_F(CompileAndRunTest, ClosingTheWindowWhileCompilingEndsTheCompilerAndRunsNo
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(argumentsOf(player));
     EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

@@ -99,6 +99,14 @@ private:
 EToolStartError::EToolStartError(const QString& tool, const QString& reason)
     : Exception(u"Не удалось запустить программу «%1»: %2"_s.arg(tool, reason)) {}
 
+QString compileFailureDetails(const ToolOutput& output) {
+    QString details = QString::fromLocal8Bit(output.printed);
+    if (!details.isEmpty())
+        details += details.endsWith(u'\n') ? u"\n"_s : u"\n\n"_s;
+    return details + (output.crashed ? u"Компилятор завершился аварийно."_s
+                                     : u"Код завершения: %1"_s.arg(output.exitCode));
+}
+
 QStringList splitArguments(const QString& text) {
     return WordSplitter(text).split();
 }

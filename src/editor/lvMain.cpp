@@ -705,17 +705,18 @@ void TMainForm::acFileRunExecute() {
     }
     const QStringList arguments =
         editor::compilerArguments(options, edCode->sourceFormat().encoding, FFileName, game);
-    QByteArray compilerOutput;
+    editor::ToolOutput compilerOutput;
     if (compile(compiler, arguments, compilerOutput)) {
         RunAndWait(player, {game}, true);
         return;
     }
     // A window closed during the compile has no one left to tell.
     if (isVisible())
-        FDialogs->showError(compileFailedMessage, QString::fromLocal8Bit(compilerOutput));
+        FDialogs->showError(compileFailedMessage, editor::compileFailureDetails(compilerOutput));
 }
 
-bool TMainForm::compile(const QString& compiler, const QStringList& arguments, QByteArray& output) {
+bool TMainForm::compile(const QString& compiler, const QStringList& arguments,
+                        editor::ToolOutput& output) {
     statusBar()->showMessage(compilingMessage);
     // Busy rather than waiting: every other command stays usable meanwhile.
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -727,7 +728,7 @@ bool TMainForm::compile(const QString& compiler, const QStringList& arguments, Q
 }
 
 bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,
-                           bool HideWhileRunning, QByteArray* output) {
+                           bool HideWhileRunning, editor::ToolOutput* output) {
     QProcess process;
     process.setProcessChannelMode(output ? QProcess::MergedChannels : QProcess::ForwardedChannels);
     // Nothing is typed into a tool: one that reads its input gets an end at once, not a wait.
@@ -740,7 +741,8 @@ bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,
     else if (!waitUsable(process))
         return false;
     if (output)
-        *output = process.readAll();
+        *output = {process.readAll(), process.exitStatus() == QProcess::CrashExit,
+                   process.exitCode()};
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 

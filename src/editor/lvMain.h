@@ -30,6 +30,7 @@ class LocationFilterModel;
 class LocationJumps;
 class LocationListModel;
 class RecentFilesMenu;
+struct ToolOutput;
 } // namespace editor
 
 // The main window: the location list on the left, the QSP code editor on the right, menus, tool
@@ -70,11 +71,11 @@ public:
     // Starts program with arguments (no shell: every argument arrives as it is) and waits for
     // it to end; true exactly when it ended normally with exit code 0. Throws
     // editor::EToolStartError, naming the program and the reason, when it cannot start. Without
-    // HideWhileRunning the window stays usable meanwhile and what the program prints is kept
-    // in output, when given; with it the window is minimised and hidden and takes no input
-    // until the program ends, and the program prints where the editor prints.
+    // HideWhileRunning the window stays usable meanwhile and what the program prints, and how it
+    // ended, is kept in output, when given; with it the window is minimised and hidden and takes
+    // no input until the program ends, and the program prints where the editor prints.
     bool RunAndWait(const QString& program, const QStringList& arguments, bool HideWhileRunning,
-                    QByteArray* output = nullptr);
+                    editor::ToolOutput* output = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -135,7 +136,7 @@ private:
     void showCaretPosition();
     bool chooseNameAndSave();
     // Runs the compiler with the status bar and the cursor saying so, until it ends.
-    bool compile(const QString& compiler, const QStringList& arguments, QByteArray& output);
+    bool compile(const QString& compiler, const QStringList& arguments, editor::ToolOutput& output);
     bool waitUsable(QProcess& process);
     void waitHidden(QProcess& process);
     void readIntoEditor(const QString& path);

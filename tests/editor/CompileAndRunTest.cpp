@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeUserDialogs.h"
 #include "editor/lvCompileCommand.h"
+#include "editor/lvErrorDetailsDialog.h"
 #include "editor/lvGamePath.h"
 #include "editor/lvMain.h"
 #include "xi/ModalDialogDriver.h"
@@ -12,7 +13,11 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -141,21 +146,36 @@ TEST(IsSameFile, SeesThroughLinks) {
 
 // ---- The error box with details -----------------------------------------------------------
 
-TEST(ErrorWithDetails, KeepsTheDetailsBehindTheDetailsButton) {
+TEST(ErrorWithDetails, ShowsTheWholeDetailsInAFixedFontFromTheirEnd) {
     QWidget window;
     editor::QtUserDialogs dialogs(&window);
     QString details;
-    const auto driver = xitest::WhenModalShown<QMessageBox>([&](QMessageBox& box) {
-        EXPECT_EQ(box.icon(), QMessageBox::Critical);
-        EXPECT_EQ(box.text(), u"Ошибка при компиляции!"_s);
-        EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
-        details = box.detailedText();
-        box.accept();
-    });
+    for (int step = 1; step <= 200; ++step)
+        details += u"Обработка локации %1\n"_s.arg(step);
+    details += u"Encoding failed!\n\nКод завершения: 1"_s;
+    bool shown = false;
+    const auto driver =
+        xitest::WhenModalShown<editor::ErrorDetailsDialog>([&](editor::ErrorDetailsDialog& box) {
+            shown = true;
+            EXPECT_EQ(box.findChild<QLabel*>(u"lbMessage"_s)->text(), u"Ошибка при компиляции!"_s);
+            const auto* view = box.findChild<QPlainTextEdit*>(u"edDetails"_s);
+            EXPECT_EQ(view->toPlainText(), details);
+            EXPECT_EQ(view->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            const QFontMetrics metrics(view->font());
+            EXPECT_EQ(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'W'));
+            EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+            const QScrollBar& bar = *view->verticalScrollBar();
+            EXPECT_GT(bar.maximum(), 0);
+            EXPECT_EQ(bar.value(), bar.maximum());
+            EXPECT_TRUE(box.isSizeGripEnabled());
+            EXPECT_GT(box.maximumSize().height(), box.height());
+            EXPECT_GT(box.maximumSize().width(), box.width());
+            box.accept();
+        });
 
-    dialogs.showError(u"Ошибка при компиляции!"_s, u"cave.qsp: line 3: error\n"_s);
+    dialogs.showError(u"Ошибка при компиляции!"_s, details);
 
-    EXPECT_EQ(details, u"cave.qsp: line 3: error\n"_s);
+    EXPECT_TRUE(shown);
 }
 
 // ---- Compile and run in the window --------------------------------------------------------
@@ -408,16 +428,40 @@ TEST_F(CompileAndRunTest, TheCompilersExitCodeAloneDecidesWhetherThePlayerRuns) 
     }
 }
 
-TEST_F(CompileAndRunTest, TheCompilersOutputIsTheErrorsDetails) {
-    useWorkingTools(2);
+// The public compiler prints its progress, then the reason last; all of it is the details.
+TEST_F(CompileAndRunTest, TheErrorsDetailsAreAllTheCompilerPrintedAndHowItEnded) {
+    QString progress;
+    for (int step = 1; step <= 40; ++step)
+        progress += u"step %1\n"_s.arg(step);
+    const struct {
+        const char* why;
+        int exitCode;
+        QString more;
+        QString details;
+    } cases[] = {
+        {"a failure with its reason on the error channel", 1,
+         u"i=1; while [ $i -le 40 ]; do echo \"step $i\"; i=$((i+1)); done\n"
+         u"echo 'Encoding failed!' >&2"_s,
+         u"txt2gam говорит: готово\n"_s + progress + u"Encoding failed!\n\nКод завершения: 1"_s},
+        {"a crash", 0, u"kill -SEGV $$"_s,
+         u"txt2gam говорит: готово\n\nКомпилятор завершился аварийно."_s},
+        {"an end without a line break", 2, u"printf 'no line break'"_s,
+         u"txt2gam говорит: готово\nno line break\n\nКод завершения: 2"_s},
+    };
+    player = writeTool(u"qspgui"_s, 0);
     start();
     openDocument(u"cave.qsp"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        dialogs->shown.clear();
+        useTools(writeTool(u"txt2gam"_s, c.exitCode, c.more), player);
 
-    compileAndRun();
+        compileAndRun();
 
-    ASSERT_EQ(dialogs->shown.size(), 1u);
-    EXPECT_EQ(dialogs->shown[0].text, compileFailed);
-    EXPECT_EQ(dialogs->shown[0].details, u"txt2gam говорит: готово\n"_s);
+        ASSERT_EQ(dialogs->shown.size(), 1u);
+        EXPECT_EQ(dialogs->shown[0].text, compileFailed);
+        EXPECT_EQ(dialogs->shown[0].details, c.details);
+    }
 }
 
 TEST_F(CompileAndRunTest, TheWindowIsHiddenWhileThePlayerRunsAndShownAfterwards) {

@@ -23,6 +23,10 @@ public:
     EToolStartError(const QString& tool, const QString& reason);
 };
 
+// A line for each of the compiler's and the player's paths that names no file: a path not set,
+// a folder or nothing at all. Empty when both name files.
+QStringList toolPathProblems(const QString& compiler, const QString& player);
+
 // What a tool printed, merged from its output and error channels, and how it ended.
 struct ToolOutput {
     QByteArray printed{};

@@ -685,8 +685,10 @@ void TMainForm::acFileRunExecute() {
     }
     const QString compiler = FStorage->ReadString(u"CompilerPath"_s, {});
     const QString player = FStorage->ReadString(u"RunnerPath"_s, {});
-    if (!QFileInfo(compiler).isFile() || !QFileInfo(player).isFile()) {
-        if (FDialogs->showMessage(QMessageBox::Critical, wrongToolPathQuestion,
+    if (const QStringList problems = editor::toolPathProblems(compiler, player);
+        !problems.isEmpty()) {
+        const QString question = wrongToolPathQuestion + u"\n\n"_s + problems.join(u'\n');
+        if (FDialogs->showMessage(QMessageBox::Critical, question,
                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             acSettingsExecute();
         return;

@@ -284,46 +284,49 @@ protected:
     std::unique_ptr<TMainForm> form;
 };
 
-struct WrongPathCase {
-    const char* why;
-    bool compilerExists;
-    bool playerExists;
-    QString compilerName;
-    QString playerName;
-};
-
-TEST_F(CompileAndRunTest, AWrongToolPathAsksForTheSettingsAndCompilesNothing) {
-    const WrongPathCase cases[] = {
-        {"nothing set", false, false, {}, {}},
-        {"no compiler set", false, true, {}, u"qspgui"_s},
-        {"no player set", true, false, u"txt2gam"_s, {}},
-        {"compiler missing", false, true, u"missing"_s, u"qspgui"_s},
-        {"player missing", true, false, u"txt2gam"_s, u"missing"_s},
-        {"compiler is a folder", false, true, u"."_s, u"qspgui"_s},
+TEST_F(CompileAndRunTest, AWrongToolPathSaysWhichAndCompilesNothing) {
+    const QString compilerFile = writeTool(u"txt2gam"_s, 0);
+    const QString playerFile = writeTool(u"qspgui"_s, 0);
+    const QString missing = toolPath(u"missing"_s);
+    const struct {
+        const char* why;
+        QString compiler;
+        QString player;
+        QStringList lines;
+    } cases[] = {
+        {"nothing set",
+         {},
+         {},
+         {u"Путь к компилятору не указан."_s, u"Путь к плееру не указан."_s}},
+        {"no compiler set", {}, playerFile, {u"Путь к компилятору не указан."_s}},
+        {"no player set", compilerFile, {}, {u"Путь к плееру не указан."_s}},
+        {"compiler missing", missing, playerFile, {u"Компилятор не найден: "_s + missing}},
+        {"player missing", compilerFile, missing, {u"Плеер не найден: "_s + missing}},
+        {"compiler is a folder",
+         toolFolder,
+         playerFile,
+         {u"Вместо компилятора указана папка: "_s + toolFolder}},
+        {"compiler missing, player is a folder",
+         missing,
+         toolFolder,
+         {u"Компилятор не найден: "_s + missing, u"Вместо плеера указана папка: "_s + toolFolder}},
     };
     start();
     openDocument(u"cave.qsp"_s);
-    for (const WrongPathCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         dialogs->shown.clear();
-        const QString compilerPath =
-            c.compilerName.isEmpty() ? QString() : toolPath(c.compilerName);
-        const QString playerPath = c.playerName.isEmpty() ? QString() : toolPath(c.playerName);
-        if (c.compilerExists)
-            writeTool(c.compilerName, 0);
-        if (c.playerExists)
-            writeTool(c.playerName, 0);
-        useTools(compilerPath, playerPath);
+        useTools(c.compiler, c.player);
         dialogs->answers.push_back(QMessageBox::No);
 
         compileAndRun();
 
         ASSERT_EQ(dialogs->shown.size(), 1u);
         EXPECT_EQ(dialogs->shown[0].icon, QMessageBox::Critical);
-        EXPECT_EQ(dialogs->shown[0].text, wrongPathQuestion);
+        EXPECT_EQ(dialogs->shown[0].text, wrongPathQuestion + u"\n\n"_s + c.lines.join(u'\n'));
         EXPECT_EQ(dialogs->shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        EXPECT_FALSE(argumentsOf(toolPath(u"txt2gam"_s)));
-        EXPECT_FALSE(argumentsOf(toolPath(u"qspgui"_s)));
+        EXPECT_FALSE(argumentsOf(compilerFile));
+        EXPECT_FALSE(argumentsOf(playerFile));
     }
 }
 

@@ -2,6 +2,8 @@
 #include "editor/lvCompileCommand.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -94,10 +96,50 @@ private:
     QStringList words_;
 };
 
+// How a path that names no file is told, for one tool.
+struct ToolPathTexts {
+    QString notSet;
+    QString folder;
+    QString missing;
+};
+
+const ToolPathTexts compilerPathTexts{u"Путь к компилятору не указан."_s,
+                                      u"Вместо компилятора указана папка: %1"_s,
+                                      u"Компилятор не найден: %1"_s};
+const ToolPathTexts playerPathTexts{u"Путь к плееру не указан."_s,
+                                    u"Вместо плеера указана папка: %1"_s, u"Плеер не найден: %1"_s};
+
+std::optional<QString> toolPathProblem(const QString& path, const ToolPathTexts& texts) {
+    if (path.isEmpty())
+        return texts.notSet;
+    const QFileInfo file(path);
+    if (file.isFile())
+        return std::nullopt;
+    return (file.isDir() ? texts.folder : texts.missing).arg(path);
+}
+
 } // namespace
+
+QStringList toolPathProblems(const QString& compiler, const QString& player) {
+    QStringList problems;
+    for (const auto& problem :
+         {toolPathProblem(compiler, compilerPathTexts), toolPathProblem(player, playerPathTexts)}) {
+        if (problem)
+            problems << *problem;
+    }
+    return problems;
+}
 
 EToolStartError::EToolStartError(const QString& tool, const QString& reason)
     : Exception(u"Не удалось запустить программу «%1»: %2"_s.arg(tool, reason)) {}
+
+QString compileFailureDetails(const ToolOutput& output) {
+    QString details = QString::fromLocal8Bit(output.printed);
+    if (!details.isEmpty())
+        details += details.endsWith(u'\n') ? u"\n"_s : u"\n\n"_s;
+    return details + (output.crashed ? u"Компилятор завершился аварийно."_s
+                                     : u"Код завершения: %1"_s.arg(output.exitCode));
+}
 
 QStringList splitArguments(const QString& text) {
     return WordSplitter(text).split();

@@ -4,6 +4,7 @@
 #include "editor/lvSourceFormat.h"
 #include "platform/base/Exception.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,21 @@ class EToolStartError : public platform::Exception {
 public:
     EToolStartError(const QString& tool, const QString& reason);
 };
+
+// A line for each of the compiler's and the player's paths that names no file: a path not set,
+// a folder or nothing at all. Empty when both name files.
+QStringList toolPathProblems(const QString& compiler, const QString& player);
+
+// What a tool printed, merged from its output and error channels, and how it ended.
+struct ToolOutput {
+    QByteArray printed{};
+    bool crashed = false;
+    int exitCode = 0;
+};
+
+// The details of a failed compile: all the compiler printed, and then its exit code, or that it
+// crashed. Compilers print their progress first and the reason last.
+QString compileFailureDetails(const ToolOutput& output);
 
 // Splits a text into arguments as a POSIX shell splits words, with nothing expanded and nothing
 // run: blanks separate, '...' keeps everything, "..." keeps everything but a backslash before

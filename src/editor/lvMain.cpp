@@ -58,6 +58,8 @@ const QString lastFileNameKey = u"LastFileName"_s;
 const QString wrongToolPathQuestion =
     u"Неверно указан путь к txt2gam.exe или qspgui.exe. Открыть окно настроек?"_s;
 const QString compileFailedMessage = u"Ошибка при компиляции!"_s;
+const QString compilingMessage = u"Компиляция…"_s;
+const QString alreadyCompilingMessage = u"Игра уже компилируется"_s;
 const QString gameOverSourceMessage =
     u"Файл игры «%1» — это сам исходный файл: компиляция записала бы игру поверх исходника. "
     u"Сохраните исходник под другим именем (например, с расширением .qsp)."_s;
@@ -677,10 +679,17 @@ void TMainForm::acAboutExecute() {
 // ---- Compile and run --------------------------------------------------------------------
 
 void TMainForm::acFileRunExecute() {
+    // A second compiler would write the same game file, and the player would start twice.
+    if (FCompiler) {
+        statusBar()->showMessage(alreadyCompilingMessage);
+        return;
+    }
     const QString compiler = FStorage->ReadString(u"CompilerPath"_s, {});
     const QString player = FStorage->ReadString(u"RunnerPath"_s, {});
-    if (!QFileInfo(compiler).isFile() || !QFileInfo(player).isFile()) {
-        if (FDialogs->showMessage(QMessageBox::Critical, wrongToolPathQuestion,
+    if (const QStringList problems = editor::toolPathProblems(compiler, player);
+        !problems.isEmpty()) {
+        const QString question = wrongToolPathQuestion + u"\n\n"_s + problems.join(u'\n');
+        if (FDialogs->showMessage(QMessageBox::Critical, question,
                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             acSettingsExecute();
         return;
@@ -699,18 +708,30 @@ void TMainForm::acFileRunExecute() {
     }
     const QStringList arguments =
         editor::compilerArguments(options, edCode->sourceFormat().encoding, FFileName, game);
-    QByteArray compilerOutput;
-    if (RunAndWait(compiler, arguments, false, &compilerOutput)) {
+    editor::ToolOutput compilerOutput;
+    if (compile(compiler, arguments, compilerOutput)) {
         RunAndWait(player, {game}, true);
         return;
     }
     // A window closed during the compile has no one left to tell.
     if (isVisible())
-        FDialogs->showError(compileFailedMessage, QString::fromLocal8Bit(compilerOutput));
+        FDialogs->showError(compileFailedMessage, editor::compileFailureDetails(compilerOutput));
+}
+
+bool TMainForm::compile(const QString& compiler, const QStringList& arguments,
+                        editor::ToolOutput& output) {
+    statusBar()->showMessage(compilingMessage);
+    // Busy rather than waiting: every other command stays usable meanwhile.
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restore = qScopeGuard([this] {
+        QGuiApplication::restoreOverrideCursor();
+        statusBar()->clearMessage();
+    });
+    return RunAndWait(compiler, arguments, false, &output);
 }
 
 bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,
-                           bool HideWhileRunning, QByteArray* output) {
+                           bool HideWhileRunning, editor::ToolOutput* output) {
     QProcess process;
     process.setProcessChannelMode(output ? QProcess::MergedChannels : QProcess::ForwardedChannels);
     // Nothing is typed into a tool: one that reads its input gets an end at once, not a wait.
@@ -723,7 +744,8 @@ bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,
     else if (!waitUsable(process))
         return false;
     if (output)
-        *output = process.readAll();
+        *output = {process.readAll(), process.exitStatus() == QProcess::CrashExit,
+                   process.exitCode()};
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -731,8 +753,8 @@ bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,
 // loop was left before the process ended (the program is ending): the process is then ended,
 // and a result it never produced must not pass for success.
 bool TMainForm::waitUsable(QProcess& process) {
-    FCompilers.push_back(&process);
-    const auto forget = qScopeGuard([this] { FCompilers.pop_back(); });
+    FCompiler = &process;
+    const auto forget = qScopeGuard([this] { FCompiler = nullptr; });
     QEventLoop loop;
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     if (process.state() != QProcess::NotRunning)
@@ -897,8 +919,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->setAccepted(mayClose);
     if (!mayClose)
         return;
-    for (QProcess* compiler : FCompilers)
-        compiler->kill();
+    if (FCompiler)
+        FCompiler->kill();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

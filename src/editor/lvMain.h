@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -31,6 +30,7 @@ class LocationFilterModel;
 class LocationJumps;
 class LocationListModel;
 class RecentFilesMenu;
+struct ToolOutput;
 } // namespace editor
 
 // The main window: the location list on the left, the QSP code editor on the right, menus, tool
@@ -71,11 +71,11 @@ public:
     // Starts program with arguments (no shell: every argument arrives as it is) and waits for
     // it to end; true exactly when it ended normally with exit code 0. Throws
     // editor::EToolStartError, naming the program and the reason, when it cannot start. Without
-    // HideWhileRunning the window stays usable meanwhile and what the program prints is kept
-    // in output, when given; with it the window is minimised and hidden and takes no input
-    // until the program ends, and the program prints where the editor prints.
+    // HideWhileRunning the window stays usable meanwhile and what the program prints, and how it
+    // ended, is kept in output, when given; with it the window is minimised and hidden and takes
+    // no input until the program ends, and the program prints where the editor prints.
     bool RunAndWait(const QString& program, const QStringList& arguments, bool HideWhileRunning,
-                    QByteArray* output = nullptr);
+                    editor::ToolOutput* output = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -135,6 +135,8 @@ private:
     void acSearchGoToLineExecute();
     void showCaretPosition();
     bool chooseNameAndSave();
+    // Runs the compiler with the status bar and the cursor saying so, until it ends.
+    bool compile(const QString& compiler, const QStringList& arguments, editor::ToolOutput& output);
     bool waitUsable(QProcess& process);
     void waitHidden(QProcess& process);
     void readIntoEditor(const QString& path);
@@ -159,8 +161,9 @@ private:
     std::unique_ptr<platform::ScopedSettingsDamageHandler> FSettingsDamageHandler;
     bool FShown = false;
     bool FAwaitingFile = false;
-    // The compilers being waited for, the innermost last; closing the window ends them.
-    std::vector<QProcess*> FCompilers;
+    // The compiler being waited for, if one runs: there is one compile at a time, and closing
+    // the window ends it.
+    QProcess* FCompiler = nullptr;
 
     QAction* acFileNew = nullptr;
     QAction* acFileOpen = nullptr;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lvUserDialogs.h"
 
+#include "editor/lvErrorDetailsDialog.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -50,10 +52,8 @@ QMessageBox::StandardButton QtUserDialogs::showMessage(QMessageBox::Icon icon, c
 }
 
 void QtUserDialogs::showError(const QString& text, const QString& details) {
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, window_);
-    box.setDetailedText(details);
-    box.exec();
+    ErrorDetailsDialog dialog(text, details, window_);
+    dialog.exec();
 }
 
 std::optional<QString> QtUserDialogs::chooseFileToOpen() {

@@ -20,8 +20,8 @@ public:
     // button chosen, or the escape button's answer when the box was closed without a choice.
     virtual QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& text,
                                                     QMessageBox::StandardButtons buttons) = 0;
-    // An error box with an OK button that keeps a longer text, such as what an outside tool
-    // printed, behind its details button.
+    // An error box with an OK button and, below the message, a longer text such as what an
+    // outside tool printed.
     virtual void showError(const QString& text, const QString& details) = 0;
     // The open-file dialog: the chosen existing file, or nothing when it was cancelled.
     virtual std::optional<QString> chooseFileToOpen() = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeUserDialogs.h"
 #include "editor/lvCompileCommand.h"
+#include "editor/lvErrorDetailsDialog.h"
 #include "editor/lvGamePath.h"
 #include "editor/lvMain.h"
 #include "xi/ModalDialogDriver.h"
@@ -12,6 +13,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -139,21 +146,36 @@ TEST(IsSameFile, SeesThroughLinks) {
 
 // ---- The error box with details -----------------------------------------------------------
 
-TEST(ErrorWithDetails, KeepsTheDetailsBehindTheDetailsButton) {
+TEST(ErrorWithDetails, ShowsTheWholeDetailsInAFixedFontFromTheirEnd) {
     QWidget window;
     editor::QtUserDialogs dialogs(&window);
     QString details;
-    const auto driver = xitest::WhenModalShown<QMessageBox>([&](QMessageBox& box) {
-        EXPECT_EQ(box.icon(), QMessageBox::Critical);
-        EXPECT_EQ(box.text(), u"Ошибка при компиляции!"_s);
-        EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
-        details = box.detailedText();
-        box.accept();
-    });
+    for (int step = 1; step <= 200; ++step)
+        details += u"Обработка локации %1\n"_s.arg(step);
+    details += u"Encoding failed!\n\nКод завершения: 1"_s;
+    bool shown = false;
+    const auto driver =
+        xitest::WhenModalShown<editor::ErrorDetailsDialog>([&](editor::ErrorDetailsDialog& box) {
+            shown = true;
+            EXPECT_EQ(box.findChild<QLabel*>(u"lbMessage"_s)->text(), u"Ошибка при компиляции!"_s);
+            const auto* view = box.findChild<QPlainTextEdit*>(u"edDetails"_s);
+            EXPECT_EQ(view->toPlainText(), details);
+            EXPECT_EQ(view->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            const QFontMetrics metrics(view->font());
+            EXPECT_EQ(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'W'));
+            EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+            const QScrollBar& bar = *view->verticalScrollBar();
+            EXPECT_GT(bar.maximum(), 0);
+            EXPECT_EQ(bar.value(), bar.maximum());
+            EXPECT_TRUE(box.isSizeGripEnabled());
+            EXPECT_GT(box.maximumSize().height(), box.height());
+            EXPECT_GT(box.maximumSize().width(), box.width());
+            box.accept();
+        });
 
-    dialogs.showError(u"Ошибка при компиляции!"_s, u"cave.qsp: line 3: error\n"_s);
+    dialogs.showError(u"Ошибка при компиляции!"_s, details);
 
-    EXPECT_EQ(details, u"cave.qsp: line 3: error\n"_s);
+    EXPECT_TRUE(shown);
 }
 
 // ---- Compile and run in the window --------------------------------------------------------
@@ -262,46 +284,49 @@ protected:
     std::unique_ptr<TMainForm> form;
 };
 
-struct WrongPathCase {
-    const char* why;
-    bool compilerExists;
-    bool playerExists;
-    QString compilerName;
-    QString playerName;
-};
-
-TEST_F(CompileAndRunTest, AWrongToolPathAsksForTheSettingsAndCompilesNothing) {
-    const WrongPathCase cases[] = {
-        {"nothing set", false, false, {}, {}},
-        {"no compiler set", false, true, {}, u"qspgui"_s},
-        {"no player set", true, false, u"txt2gam"_s, {}},
-        {"compiler missing", false, true, u"missing"_s, u"qspgui"_s},
-        {"player missing", true, false, u"txt2gam"_s, u"missing"_s},
-        {"compiler is a folder", false, true, u"."_s, u"qspgui"_s},
+TEST_F(CompileAndRunTest, AWrongToolPathSaysWhichAndCompilesNothing) {
+    const QString compilerFile = writeTool(u"txt2gam"_s, 0);
+    const QString playerFile = writeTool(u"qspgui"_s, 0);
+    const QString missing = toolPath(u"missing"_s);
+    const struct {
+        const char* why;
+        QString compiler;
+        QString player;
+        QStringList lines;
+    } cases[] = {
+        {"nothing set",
+         {},
+         {},
+         {u"Путь к компилятору не указан."_s, u"Путь к плееру не указан."_s}},
+        {"no compiler set", {}, playerFile, {u"Путь к компилятору не указан."_s}},
+        {"no player set", compilerFile, {}, {u"Путь к плееру не указан."_s}},
+        {"compiler missing", missing, playerFile, {u"Компилятор не найден: "_s + missing}},
+        {"player missing", compilerFile, missing, {u"Плеер не найден: "_s + missing}},
+        {"compiler is a folder",
+         toolFolder,
+         playerFile,
+         {u"Вместо компилятора указана папка: "_s + toolFolder}},
+        {"compiler missing, player is a folder",
+         missing,
+         toolFolder,
+         {u"Компилятор не найден: "_s + missing, u"Вместо плеера указана папка: "_s + toolFolder}},
     };
     start();
     openDocument(u"cave.qsp"_s);
-    for (const WrongPathCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         dialogs->shown.clear();
-        const QString compilerPath =
-            c.compilerName.isEmpty() ? QString() : toolPath(c.compilerName);
-        const QString playerPath = c.playerName.isEmpty() ? QString() : toolPath(c.playerName);
-        if (c.compilerExists)
-            writeTool(c.compilerName, 0);
-        if (c.playerExists)
-            writeTool(c.playerName, 0);
-        useTools(compilerPath, playerPath);
+        useTools(c.compiler, c.player);
         dialogs->answers.push_back(QMessageBox::No);
 
         compileAndRun();
 
         ASSERT_EQ(dialogs->shown.size(), 1u);
         EXPECT_EQ(dialogs->shown[0].icon, QMessageBox::Critical);
-        EXPECT_EQ(dialogs->shown[0].text, wrongPathQuestion);
+        EXPECT_EQ(dialogs->shown[0].text, wrongPathQuestion + u"\n\n"_s + c.lines.join(u'\n'));
         EXPECT_EQ(dialogs->shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        EXPECT_FALSE(argumentsOf(toolPath(u"txt2gam"_s)));
-        EXPECT_FALSE(argumentsOf(toolPath(u"qspgui"_s)));
+        EXPECT_FALSE(argumentsOf(compilerFile));
+        EXPECT_FALSE(argumentsOf(playerFile));
     }
 }
 
@@ -406,16 +431,40 @@ TEST_F(CompileAndRunTest, TheCompilersExitCodeAloneDecidesWhetherThePlayerRuns) 
     }
 }
 
-TEST_F(CompileAndRunTest, TheCompilersOutputIsTheErrorsDetails) {
-    useWorkingTools(2);
+// The public compiler prints its progress, then the reason last; all of it is the details.
+TEST_F(CompileAndRunTest, TheErrorsDetailsAreAllTheCompilerPrintedAndHowItEnded) {
+    QString progress;
+    for (int step = 1; step <= 40; ++step)
+        progress += u"step %1\n"_s.arg(step);
+    const struct {
+        const char* why;
+        int exitCode;
+        QString more;
+        QString details;
+    } cases[] = {
+        {"a failure with its reason on the error channel", 1,
+         u"i=1; while [ $i -le 40 ]; do echo \"step $i\"; i=$((i+1)); done\n"
+         u"echo 'Encoding failed!' >&2"_s,
+         u"txt2gam говорит: готово\n"_s + progress + u"Encoding failed!\n\nКод завершения: 1"_s},
+        {"a crash", 0, u"kill -SEGV $$"_s,
+         u"txt2gam говорит: готово\n\nКомпилятор завершился аварийно."_s},
+        {"an end without a line break", 2, u"printf 'no line break'"_s,
+         u"txt2gam говорит: готово\nno line break\n\nКод завершения: 2"_s},
+    };
+    player = writeTool(u"qspgui"_s, 0);
     start();
     openDocument(u"cave.qsp"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        dialogs->shown.clear();
+        useTools(writeTool(u"txt2gam"_s, c.exitCode, c.more), player);
 
-    compileAndRun();
+        compileAndRun();
 
-    ASSERT_EQ(dialogs->shown.size(), 1u);
-    EXPECT_EQ(dialogs->shown[0].text, compileFailed);
-    EXPECT_EQ(dialogs->shown[0].details, u"txt2gam говорит: готово\n"_s);
+        ASSERT_EQ(dialogs->shown.size(), 1u);
+        EXPECT_EQ(dialogs->shown[0].text, compileFailed);
+        EXPECT_EQ(dialogs->shown[0].details, c.details);
+    }
 }
 
 TEST_F(CompileAndRunTest, TheWindowIsHiddenWhileThePlayerRunsAndShownAfterwards) {
@@ -513,6 +562,7 @@ TEST_F(CompileAndRunTest, AToolThatCannotStartIsNamedWithTheReason) {
         if (c.compilerFails) {
             EXPECT_FALSE(argumentsOf(player));
         }
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(form->isVisible());
     }
 }
@@ -584,31 +634,44 @@ TEST_F(CompileAndRunTest, AGameThatWouldOverwriteTheSourceIsRefused) {
     }
 }
 
-TEST_F(CompileAndRunTest, ASecondCompileAndRunWaitsInsideTheFirst) {
-    // The first compile waits until a second one has started and released it.
+TEST_F(CompileAndRunTest, ASecondCompileAndRunWhileCompilingOnlySaysSo) {
+    // The compiler counts its starts and waits until it is released.
     compiler = writeTool(u"txt2gam"_s, 0,
-                         u"if [ -e \"$0.first\" ]; then touch \"$0.release\"; exit 0; fi\n"
-                         u"touch \"$0.first\"\n"
+                         u"echo start >> \"$0.starts\"\n"
                          u"while [ ! -e \"$0.release\" ]; do sleep 0.01; done"_s);
     player = writeTool(u"qspgui"_s, 0, u"echo run >> \"$0.runs\""_s);
     useTools(compiler, player);
     start();
     openDocument(u"cave.qsp"_s);
+    QStringList statusWhileCompiling;
+    const QCursor* cursorWhileCompiling = nullptr;
     QTimer secondRun;
-    secondRun.setSingleShot(false);
     QObject::connect(&secondRun, &QTimer::timeout, form.get(), [&] {
-        if (!QFile::exists(compiler + u".first"_s))
+        if (!QFile::exists(compiler + u".starts"_s))
             return;
         secondRun.stop();
+        statusWhileCompiling << form->statusBar()->currentMessage();
+        cursorWhileCompiling = QGuiApplication::overrideCursor();
+        // Released first: a second compile that ran would not wait for ever.
+        QFile(compiler + u".release"_s).open(QIODevice::WriteOnly);
         compileAndRun();
+        statusWhileCompiling << form->statusBar()->currentMessage();
     });
     secondRun.start(10);
 
     compileAndRun();
 
+    QFile starts(compiler + u".starts"_s);
+    ASSERT_TRUE(starts.open(QIODevice::ReadOnly));
+    EXPECT_EQ(starts.readAll(), "start\n");
     QFile runs(player + u".runs"_s);
     ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
-    EXPECT_EQ(runs.readAll(), "run\nrun\n");
+    EXPECT_EQ(runs.readAll(), "run\n");
+    EXPECT_EQ(statusWhileCompiling, (QStringList{u"Компиляция…"_s, u"Игра уже компилируется"_s}));
+    ASSERT_NE(cursorWhileCompiling, nullptr);
+    EXPECT_EQ(cursorWhileCompiling->shape(), Qt::BusyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(form->statusBar()->currentMessage(), QString());
     EXPECT_TRUE(dialogs->shown.empty());
 }
 
@@ -631,6 +694,7 @@ TEST_F(CompileAndRunTest, ClosingTheWindowWhileCompilingEndsTheCompilerAndRunsNo
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(argumentsOf(player));
     EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

@@ -34,6 +34,12 @@ bool isLineBreak(QChar c) {
     return c == u'\n' || c == u'\r';
 }
 
+// Alt, with or without Shift; Ctrl with Alt makes no text anyway.
+bool isAltCombination(const QKeyEvent& event) {
+    return event.modifiers().testFlag(Qt::AltModifier) &&
+           !event.modifiers().testFlag(Qt::ControlModifier);
+}
+
 // QScintilla's accessible editor tells every caret move as a character offset that it counts from
 // the start of the text: a walk over the whole text on every key and every repaint, once anything
 // has asked for the editor's accessible object (Qt does whenever a widget changes). Unless an
@@ -439,6 +445,10 @@ void CodeEditor::releaseKeys(std::initializer_list<QKeySequence> keys) {
 
 void CodeEditor::keyPressEvent(QKeyEvent* event) {
     editQuietly([this, event] {
+        if (isAltCombination(*event)) {
+            passAsCommand(*event);
+            return;
+        }
         const bool plainKey =
             event->modifiers() == Qt::NoModifier && !isReadOnly() && !hasSelectedText();
         if (plainKey && event->key() == Qt::Key_Tab) {
@@ -456,6 +466,17 @@ void CodeEditor::keyPressEvent(QKeyEvent* event) {
         if (fillsVirtualSpace)
             endUndoAction();
     });
+}
+
+// QScintilla types the text of any key that is not bound to a command, and Alt with a letter
+// comes with the letter's text: that key is an access key or a command, never text. AltGr, which
+// the window system reports as a modifier of its own, still types its characters.
+void CodeEditor::passAsCommand(QKeyEvent& event) {
+    QKeyEvent command(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
+                      event.nativeVirtualKey(), event.nativeModifiers(), QString(),
+                      event.isAutoRepeat(), event.count());
+    QsciScintilla::keyPressEvent(&command);
+    event.setAccepted(command.isAccepted());
 }
 
 void CodeEditor::inputMethodEvent(QInputMethodEvent* event) {

@@ -142,6 +142,7 @@ private:
     void reportHeldChange();
     void setUpAppearance();
     void setUpEditing();
+    void passAsCommand(QKeyEvent& event);
     void insertSmartTab();
     bool deleteSmartIndent();
     int virtualSpace() const;

@@ -110,6 +110,10 @@ void FindBar::createControls() {
     grid->addLayout(replaceRow, 1, 2);
     grid->addLayout(optionsRow, 2, 1, 1, 2);
     grid->setColumnStretch(2, 1);
+    // A row inside the grid would take the grid's spacing, which is none when its two directions
+    // differ: the style's spacing keeps the buttons apart.
+    for (QHBoxLayout* row : {findRow, replaceRow, optionsRow})
+        row->setSpacing(grid->horizontalSpacing());
     // Tab goes from the search field to the replacement field, then to the options.
     QWidget* tabOrder[] = {edFindText_, edReplaceText_, cbMatchCase_,    cbWholeWords_,
                            cbRegExp_,   replaceButton,  replaceAllButton};

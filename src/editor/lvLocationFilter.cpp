@@ -29,6 +29,9 @@ LocationFilterEdit::LocationFilterEdit(QAbstractItemView& list, LocationFilterMo
     setToolTip(u"Фильтр локаций (Ctrl+L)"_s);
     setClearButtonEnabled(true);
     connect(this, &QLineEdit::textChanged, &filter, &LocationFilterModel::setFilterText);
+    // The list selects the caret's location by itself: a new filter text starts from no choice,
+    // so that Enter takes the first location listed.
+    connect(this, &QLineEdit::textChanged, this, [this] { list_.selectionModel()->clear(); });
 }
 
 void LocationFilterEdit::keyPressEvent(QKeyEvent* event) {

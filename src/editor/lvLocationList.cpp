@@ -1,12 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lvLocationList.h"
 
+#include <algorithm>
+
 namespace editor {
 
 void LocationListModel::setLocations(std::vector<Location> locations) {
     beginResetModel();
     locations_ = std::move(locations);
     endResetModel();
+}
+
+int LocationListModel::rowAtLine(int line) const {
+    const auto below = std::upper_bound(
+        locations_.begin(), locations_.end(), line,
+        [](int wanted, const Location& location) { return wanted < location.line; });
+    return static_cast<int>(below - locations_.begin()) - 1;
 }
 
 int LocationListModel::rowCount(const QModelIndex& parent) const {
@@ -19,6 +28,8 @@ QVariant LocationListModel::data(const QModelIndex& index, int role) const {
     const Location& location = locations_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
+    // A long name is cut in the narrow list; its tooltip shows it whole.
+    case Qt::ToolTipRole:
         return location.name;
     case LineRole:
         return location.line;

@@ -22,6 +22,10 @@ public:
     // Replaces every item at once: one reset instead of twenty thousand insertions.
     void setLocations(std::vector<Location> locations);
 
+    // The row of the location a line of the text belongs to, the last whose header is at or
+    // above it: -1 above the first header. A search over the header lines, not a walk.
+    int rowAtLine(int line) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 

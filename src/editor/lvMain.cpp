@@ -34,10 +34,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyleOption>
@@ -52,6 +54,8 @@ using namespace Qt::StringLiterals;
 using editor::scaled;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcWindow, "lorvane.editor")
 
 const QString unsavedDocumentName = u"Новый файл"_s;
 const QString lastFileNameKey = u"LastFileName"_s;
@@ -88,6 +92,10 @@ const QString settingsMovedAsideMessage =
     u"сохранён под именем \"%3\". Настройки записываются в новый файл."_s;
 const QString missingRecentFileMessage =
     u"Файл «%1» не найден. Он убран из списка последних файлов."_s;
+const QString windowWidthKey = u"WindowWidth"_s;
+const QString windowHeightKey = u"WindowHeight"_s;
+const QString windowMaximizedKey = u"WindowMaximized"_s;
+const QString locationListWidthKey = u"LocationListWidth"_s;
 constexpr int locationUpdateDelayMs = 1000;
 constexpr int statusMessageMs = 5000;
 constexpr int exposeRetryMs = 20;
@@ -133,6 +141,24 @@ std::optional<QString> draggedFile(const QMimeData* data) {
     return std::nullopt;
 }
 
+// The Russian keyboard (ЙЦУКЕН) over the Latin one (QWERTY), key by key.
+constexpr char16_t russianKeys[] = u"ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ";
+constexpr char latinKeys[] = "QWERTYUIOP[]ASDFGHJKL;'ZXCVBNM,.`";
+static_assert(std::size(russianKeys) == std::size(latinKeys));
+
+// The access key of a Russian caption is Alt with a Russian letter, which a Latin layout does
+// not type: Alt with the Latin key in the letter's place stands in for it there. Nothing for a
+// caption whose access letter is not Russian.
+QKeySequence latinAccessKey(const QString& caption) {
+    const QKeySequence accessKey = QKeySequence::mnemonic(caption);
+    if (accessKey.isEmpty())
+        return {};
+    const qsizetype place = QStringView(russianKeys).indexOf(QChar(accessKey[0].key()));
+    if (place < 0)
+        return {};
+    return Qt::ALT | static_cast<Qt::Key>(latinKeys[place]);
+}
+
 bool isEnterKey(const QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -156,7 +182,6 @@ TMainForm::TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs, IxiStoragePt
     createStatusBar();
     createTimer();
     connectCommands();
-    placeOnScreen();
     InitEditor();
     FStorage = storage ? std::move(storage)
                        : TxiSetupStorage::CreateStorage(TxiStorageKind::skRegistry, u"Software"_s,
@@ -168,6 +193,7 @@ TMainForm::TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs, IxiStoragePt
         });
     // Read once a damaged store can be told about.
     mnRecentFiles->load(FStorage);
+    placeOnScreen();
 }
 
 TMainForm::~TMainForm() = default;
@@ -283,7 +309,7 @@ void TMainForm::createSearchActions() {
 }
 
 void TMainForm::createMenus() {
-    QMenu* file = menuBar()->addMenu(u"Файл"_s);
+    QMenu* file = addMenuBarMenu(u"&Файл"_s);
     file->addActions({acFileOpen, acFileSave, acFileSaveAs});
     createEncodingMenu(*file->addMenu(u"Кодировка"_s));
     file->addSeparator();
@@ -291,7 +317,7 @@ void TMainForm::createMenus() {
     file->addSeparator();
     mnRecentFiles = new editor::RecentFilesMenu(file);
     file->addMenu(mnRecentFiles);
-    QMenu* edit = menuBar()->addMenu(u"Редактировать"_s);
+    QMenu* edit = addMenuBarMenu(u"&Редактировать"_s);
     edit->addActions({acEditCopy, acEditCut, acEditPaste});
     edit->addSeparator();
     edit->addActions({acEditUndo, acEditRedo});
@@ -300,15 +326,33 @@ void TMainForm::createMenus() {
     edit->addSeparator();
     edit->addActions(
         {acSearchFind, acSearchReplace, acSearchNext, acSearchPrevious, acSearchGoToLine});
-    menuBar()->addMenu(u"Запуск"_s)->addAction(acFileRun);
-    menuBar()->addMenu(u"Переход"_s)->addActions({acLocationFilter, acGoToReference, acGoBack});
-    menuBar()->addMenu(u"Помощь"_s)->addAction(acAbout);
+    addMenuBarMenu(u"&Запуск"_s)->addAction(acFileRun);
+    addMenuBarMenu(u"П&ереход"_s)->addActions({acLocationFilter, acGoToReference, acGoBack});
+    addMenuBarMenu(u"&Помощь"_s)->addAction(acAbout);
+    addMenuKey(Qt::Key_F10, file);
 
     pmEdit = new QMenu(this);
     pmEdit->setObjectName(u"pmEdit"_s);
     pmEdit->addActions({acEditCopy, acEditCut, acEditPaste});
     pmEdit->addSeparator();
     pmEdit->addActions({acEditUndo, acEditRedo});
+}
+
+QMenu* TMainForm::addMenuBarMenu(const QString& title) {
+    QMenu* menu = menuBar()->addMenu(title);
+    if (const QKeySequence latinKey = latinAccessKey(title); !latinKey.isEmpty())
+        addMenuKey(latinKey, menu);
+    return menu;
+}
+
+void TMainForm::addMenuKey(const QKeySequence& key, QMenu* menu) {
+    auto* shortcut = new QShortcut(key, this);
+    const auto open = [this, menu] { menuBar()->setActiveAction(menu->menuAction()); };
+    connect(shortcut, &QShortcut::activated, this, open);
+    // Under a Russian layout Qt offers a key as its Latin neighbour too, so that the menu bar's
+    // own access key and this one both match it: the key is ambiguous then, and still means the
+    // menu.
+    connect(shortcut, &QShortcut::activatedAmbiguously, this, open);
 }
 
 void TMainForm::createEncodingMenu(QMenu& menu) {
@@ -385,17 +429,16 @@ void TMainForm::createPanels() {
     pnlFind = new editor::FindBar(*edCode);
     QWidget* pnlRight = panel(u"pnlRight"_s, {edCode, pnlFind});
     pnlRight->setMinimumWidth(scaled(300));
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(u"JvSplitter1"_s);
-    splitter->setHandleWidth(scaled(3));
-    splitter->setChildrenCollapsible(false);
-    splitter->addWidget(pnlLeft);
-    splitter->addWidget(pnlRight);
+    JvSplitter1 = new QSplitter(Qt::Horizontal, this);
+    JvSplitter1->setObjectName(u"JvSplitter1"_s);
+    JvSplitter1->setHandleWidth(scaled(3));
+    JvSplitter1->setChildrenCollapsible(false);
+    JvSplitter1->addWidget(pnlLeft);
+    JvSplitter1->addWidget(pnlRight);
     // The left panel keeps its width when the window is resized; the editor takes the rest.
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({scaled(150), scaled(940 - 150 - 3)});
-    setCentralWidget(splitter);
+    JvSplitter1->setStretchFactor(0, 0);
+    JvSplitter1->setStretchFactor(1, 1);
+    setCentralWidget(JvSplitter1);
     edCode->setFocus();
 }
 
@@ -462,16 +505,50 @@ void TMainForm::connectCommands() {
     connectCommand(acSearchPrevious, [this] { pnlFind->findPrevious(); });
     connectCommand(acSearchGoToLine, [this] { acSearchGoToLineExecute(); });
     connect(edCode, &QsciScintillaBase::SCN_UPDATEUI, this, &TMainForm::showCaretPosition);
+    connect(edCode, &QsciScintillaBase::SCN_UPDATEUI, this, &TMainForm::followCaret);
     connect(edCode, &editor::CodeEditor::changed, this, &TMainForm::edCodeChange);
     // A click or a released key may have changed the selection: the edit commands follow it.
     connect(edCode, &editor::CodeEditor::clicked, this, &TMainForm::UpdateEditActions);
     connect(edCode, &editor::CodeEditor::keyReleased, this, &TMainForm::UpdateEditActions);
 }
 
+// The window comes back as the user left it, centred on the screen and within it. The design's
+// client area, what lies between the menu bar and the window's lower edge, is the first size.
 void TMainForm::placeOnScreen() {
-    // The design's client area is what lies between the menu bar and the window's lower edge.
-    resize(scaled(940), scaled(639) + menuBar()->sizeHint().height());
-    move(platform::availableScreenArea(*this).center() - rect().center());
+    const WindowPlacement placement =
+        readWindowPlacement({.size = {scaled(940), scaled(639) + menuBar()->sizeHint().height()},
+                             .listWidth = scaled(150)});
+    QRect client({}, placement.size.expandedTo(minimumSizeHint()));
+    const QRect area = platform::availableScreenArea(*this);
+    client.moveCenter(area.center());
+    setGeometry(platform::clientGeometryWithin(area, platform::windowFrameMargins(*this), client));
+    JvSplitter1->setSizes({placement.listWidth, width() - placement.listWidth});
+    if (placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TMainForm::WindowPlacement TMainForm::readWindowPlacement(const WindowPlacement& design) {
+    try {
+        return {.size = {FStorage->ReadInteger(windowWidthKey, design.size.width()),
+                         FStorage->ReadInteger(windowHeightKey, design.size.height())},
+                .maximized = FStorage->ReadBool(windowMaximizedKey, design.maximized),
+                .listWidth = FStorage->ReadInteger(locationListWidthKey, design.listWidth)};
+    } catch (const platform::EFileError& error) {
+        qCWarning(lcWindow) << "window placement not read:" << error.message();
+        return design;
+    }
+}
+
+// The size kept is the one the window has when it is not maximised.
+void TMainForm::keepWindowPlacement() {
+    try {
+        FStorage->WriteInteger(windowWidthKey, normalGeometry().width());
+        FStorage->WriteInteger(windowHeightKey, normalGeometry().height());
+        FStorage->WriteBool(windowMaximizedKey, isMaximized());
+        FStorage->WriteInteger(locationListWidthKey, JvSplitter1->sizes().constFirst());
+    } catch (const platform::EFileError& error) {
+        qCWarning(lcWindow) << "window placement not written:" << error.message();
+    }
 }
 
 // ---- Document state -----------------------------------------------------------------------
@@ -629,7 +706,7 @@ void TMainForm::startNewDocument() {
 }
 
 void TMainForm::acFileOpenExecute() {
-    if (const std::optional<QString> path = FDialogs->chooseFileToOpen())
+    if (const std::optional<QString> path = FDialogs->chooseFileToOpen(FFileName))
         acFileOpenAccept(*path);
 }
 
@@ -784,6 +861,33 @@ void TMainForm::RefreshLocations() {
     const auto resumeRepainting = qScopeGuard([this] { lbLocations->setUpdatesEnabled(true); });
     FLocations->setLocations(editor::findLocations(edCode->utf8Text()));
     lbLocations->scrollToTop();
+    selectLocationOfLine(caretLine());
+}
+
+int TMainForm::caretLine() const {
+    int line = 0;
+    int index = 0;
+    edCode->getCursorPosition(&line, &index);
+    return line;
+}
+
+void TMainForm::followCaret() {
+    const int line = caretLine();
+    if (std::exchange(FCaretLine, line) != line)
+        selectLocationOfLine(line);
+}
+
+// Only a selection: the focus and the editor's view stay where they are, and nothing jumps. A
+// location the filter hides is not selected.
+void TMainForm::selectLocationOfLine(int line) {
+    const QModelIndex shown =
+        FLocationFilter->mapFromSource(FLocations->index(FLocations->rowAtLine(line)));
+    if (!shown.isValid()) {
+        lbLocations->selectionModel()->clear();
+        return;
+    }
+    lbLocations->setCurrentIndex(shown);
+    lbLocations->scrollTo(shown);
 }
 
 void TMainForm::GoToLocation() {
@@ -919,6 +1023,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->setAccepted(mayClose);
     if (!mayClose)
         return;
+    keepWindowPlacement();
     if (FCompiler)
         FCompiler->kill();
 }

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,6 +21,7 @@ class QLabel;
 class QListView;
 class QMenu;
 class QProcess;
+class QSplitter;
 class QTimer;
 
 namespace editor {
@@ -100,6 +102,9 @@ private:
     void createSearchActions();
     QAction* createAction(const ActionDesign& design);
     void createMenus();
+    // A menu of the menu bar, reached by its access key under a Russian or a Latin layout.
+    QMenu* addMenuBarMenu(const QString& title);
+    void addMenuKey(const QKeySequence& key, QMenu* menu);
     void createEncodingMenu(QMenu& menu);
     void createToolBar();
     void createPanels();
@@ -108,7 +113,17 @@ private:
     void connectCommands();
     template <typename Command> void connectCommand(QAction* action, Command command);
     template <typename Command> void runCommand(Command&& command);
+    // The window's size, whether it is maximised and the location list's width.
+    struct WindowPlacement {
+        QSize size{};
+        bool maximized = false;
+        int listWidth = 0;
+    };
+
     void placeOnScreen();
+    // What the settings keep, or design where they cannot be read.
+    WindowPlacement readWindowPlacement(const WindowPlacement& design);
+    void keepWindowPlacement();
 
     void InitEditor();
     void FormShow();
@@ -134,6 +149,10 @@ private:
     void acAboutExecute();
     void acSearchGoToLineExecute();
     void showCaretPosition();
+    // The location list selects the location the caret is in, once the caret is on another line.
+    void followCaret();
+    int caretLine() const;
+    void selectLocationOfLine(int line);
     bool chooseNameAndSave();
     // Runs the compiler with the status bar and the cursor saying so, until it ends.
     bool compile(const QString& compiler, const QStringList& arguments, editor::ToolOutput& output);
@@ -164,6 +183,7 @@ private:
     // The compiler being waited for, if one runs: there is one compile at a time, and closing
     // the window ends it.
     QProcess* FCompiler = nullptr;
+    int FCaretLine = -1;
 
     QAction* acFileNew = nullptr;
     QAction* acFileOpen = nullptr;
@@ -193,6 +213,7 @@ private:
     QLabel* lbCaret = nullptr;
     editor::CodeEditor* edCode = nullptr;
     editor::FindBar* pnlFind = nullptr;
+    QSplitter* JvSplitter1 = nullptr;
     QListView* lbLocations = nullptr;
     editor::LocationListModel* FLocations = nullptr;
     editor::LocationFilterModel* FLocationFilter = nullptr;

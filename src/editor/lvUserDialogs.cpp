@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +21,17 @@ namespace {
 // sources ".qsps", older ones ".txt" as well.
 const QStringList sourceFileFilters{u"Исходники QSP (*.qsp *.qsps *.txt)"_s, u"Все файлы (*)"_s};
 
+// The desktop cuts a title wider than its window. The width that shows the title whole in the bold
+// font title bars mostly use, centred between the bar's icon and buttons: room for three buttons
+// on either side, each about as wide as the bar is high.
+int titleBarWidth(const QWidget& window) {
+    QFont titleFont = window.font();
+    titleFont.setBold(true);
+    const int buttonWidth =
+        window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QFontMetrics(titleFont).horizontalAdvance(window.windowTitle()) + 6 * buttonWidth;
+}
+
 } // namespace
 
 QtUserDialogs::QtUserDialogs(QWidget* window) : window_(window) {}
@@ -25,7 +39,7 @@ QtUserDialogs::QtUserDialogs(QWidget* window) : window_(window) {}
 QtUserDialogs::~QtUserDialogs() = default;
 
 std::optional<QString> QtUserDialogs::choose(QFileDialog::AcceptMode mode, FileChoice& choice,
-                                             const QString& startPath) {
+                                             const QString& startFolder, const QString& startFile) {
     QFileDialog dialog(window_);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
@@ -35,9 +49,9 @@ std::optional<QString> QtUserDialogs::choose(QFileDialog::AcceptMode mode, FileC
     dialog.setDefaultSuffix(u"qsp"_s);
     if (!choice.filter.isEmpty())
         dialog.selectNameFilter(choice.filter);
-    dialog.setDirectory(QDir::homePath());
-    if (!startPath.isEmpty())
-        dialog.selectFile(startPath);
+    dialog.setDirectory(startFolder.isEmpty() ? QDir::homePath() : startFolder);
+    if (!startFile.isEmpty())
+        dialog.selectFile(startFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     choice.lastChosen = dialog.selectedFiles().constFirst();
@@ -56,21 +70,30 @@ void QtUserDialogs::showError(const QString& text, const QString& details) {
     dialog.exec();
 }
 
-std::optional<QString> QtUserDialogs::chooseFileToOpen() {
-    return choose(QFileDialog::AcceptOpen, open_, open_.lastChosen);
+std::optional<QString> QtUserDialogs::chooseFileToOpen(const QString& documentPath) {
+    const bool inDocumentsFolder = open_.lastChosen.isEmpty() && !documentPath.isEmpty();
+    return choose(QFileDialog::AcceptOpen, open_,
+                  inDocumentsFolder ? QFileInfo(documentPath).absolutePath() : QString(),
+                  open_.lastChosen);
 }
 
 std::optional<QString> QtUserDialogs::chooseFileToSave(const QString& documentPath) {
-    return choose(QFileDialog::AcceptSave, save_,
+    return choose(QFileDialog::AcceptSave, save_, {},
                   documentPath.isEmpty() ? save_.lastChosen : documentPath);
 }
 
 std::optional<int> QtUserDialogs::askLineNumber(int current, int lineCount) {
-    bool accepted = false;
-    const int line = QInputDialog::getInt(window_, u"Перейти к строке"_s,
-                                          u"Номер строки (1–%1):"_s.arg(lineCount), current, 1,
-                                          lineCount, 1, &accepted);
-    return accepted ? std::optional(line) : std::nullopt;
+    QInputDialog dialog(window_);
+    dialog.setWindowTitle(u"Перейти к строке"_s);
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setLabelText(u"Номер строки (1–%1):"_s.arg(lineCount));
+    dialog.setIntRange(1, lineCount);
+    dialog.setIntValue(current);
+    // The dialog's layout sets its least size itself, from its contents.
+    dialog.resize(dialog.sizeHint().expandedTo({titleBarWidth(dialog), 0}));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.intValue();
 }
 
 } // namespace editor

@@ -23,8 +23,9 @@ public:
     // An error box with an OK button and, below the message, a longer text such as what an
     // outside tool printed.
     virtual void showError(const QString& text, const QString& details) = 0;
-    // The open-file dialog: the chosen existing file, or nothing when it was cancelled.
-    virtual std::optional<QString> chooseFileToOpen() = 0;
+    // The open-file dialog, started the first time in the folder of the document's path when it
+    // has one: the chosen existing file, or nothing when it was cancelled.
+    virtual std::optional<QString> chooseFileToOpen(const QString& documentPath) = 0;
     // The save-file dialog, started on the document's own path when it has one: the chosen file
     // name, or nothing when it was cancelled.
     virtual std::optional<QString> chooseFileToSave(const QString& documentPath) = 0;
@@ -44,7 +45,7 @@ public:
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& text,
                                             QMessageBox::StandardButtons buttons) override;
     void showError(const QString& text, const QString& details) override;
-    std::optional<QString> chooseFileToOpen() override;
+    std::optional<QString> chooseFileToOpen(const QString& documentPath) override;
     std::optional<QString> chooseFileToSave(const QString& documentPath) override;
     std::optional<int> askLineNumber(int current, int lineCount) override;
 
@@ -56,8 +57,9 @@ private:
         QString filter;
     };
 
+    // Starts in startFolder (the home folder when it is empty) or on startFile, when given.
     std::optional<QString> choose(QFileDialog::AcceptMode mode, FileChoice& choice,
-                                  const QString& startPath);
+                                  const QString& startFolder, const QString& startFile);
 
     QWidget* window_;
     FileChoice open_;

@@ -322,6 +322,40 @@ TEST_F(CodeEditorTest, EnterKeepsTheIndentation) {
     EXPECT_EQ(editor.caretPosition(), (CaretPosition{1, 2}));
 }
 
+// Alt with a key comes with the key's text, which is no text to type: it is a menu's access key
+// or a command. AltGr, a modifier of its own, types its characters; Alt+Shift+Right still selects.
+TEST_F(CodeEditorTest, AltKeysTypeNothingButAltGrTypes) {
+    setLines({u"ab"_s});
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    } altKeys[] = {
+        {Qt::Key_F, Qt::AltModifier, u"f"_s},
+        {Qt::Key_F, Qt::AltModifier | Qt::ShiftModifier, u"F"_s},
+        {0x0424, Qt::AltModifier, u"ф"_s},
+        {Qt::Key_1, Qt::AltModifier, u"1"_s},
+    };
+    for (const auto& key : altKeys) {
+        SCOPED_TRACE(key.text.toStdString());
+        editor.placeCaret(0, 1);
+        pressKey(editor, key.key, key.modifiers, key.text);
+        EXPECT_EQ(lineText(0), u"ab"_s);
+    }
+    EXPECT_EQ(changes, 0);
+
+    pressKey(editor, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    int fromLine = 0;
+    int from = 0;
+    int toLine = 0;
+    int to = 0;
+    editor.getSelection(&fromLine, &from, &toLine, &to);
+    EXPECT_EQ(std::tuple(fromLine, from, toLine, to), std::tuple(0, 1, 0, 2));
+    editor.placeCaret(0, 1);
+    pressKey(editor, Qt::Key_E, Qt::GroupSwitchModifier, u"€"_s);
+    EXPECT_EQ(lineText(0), u"a€b"_s);
+}
+
 TEST_F(CodeEditorTest, DraggingTheScrollBarShowsTheTopLineNumber) {
     QStringList lines;
     for (int i = 0; i < 300; ++i)

@@ -26,7 +26,8 @@ public:
 
     std::vector<Message> shown;
     int saveDialogsShown = 0;
-    // The path each save-file dialog was started on.
+    // The document path each open-file and save-file dialog was given.
+    std::vector<QString> openDialogStarts;
     std::vector<QString> saveDialogStarts;
     // The current line and the line count each line-number question offered.
     std::vector<std::pair<int, int>> lineQuestions;
@@ -47,7 +48,8 @@ public:
         shown.push_back({QMessageBox::Critical, text, QMessageBox::Ok, details});
     }
 
-    std::optional<QString> chooseFileToOpen() override {
+    std::optional<QString> chooseFileToOpen(const QString& documentPath) override {
+        openDialogStarts.push_back(documentPath);
         if (filesToOpen.empty()) {
             ADD_FAILURE() << "unexpected open-file dialog";
             return std::nullopt;

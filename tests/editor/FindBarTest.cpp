@@ -10,10 +10,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
@@ -209,6 +211,15 @@ TEST_F(FindBarTest, ReplaceTakesTheSelectedMatchWithItsCapturesThenFindsTheNext)
     pressKey(replaceField(), Qt::Key_Return);
     EXPECT_EQ(code().documentText(), u"gs 'Лес', Лес & gs 'Поле', Поле"_s);
     EXPECT_EQ(bar().message(), notFound);
+}
+
+TEST_F(FindBarTest, TheReplaceButtonsStandApartAsTheStyleSpacesThem) {
+    action(u"acSearchReplace"_s).trigger();
+    bar().layout()->activate();
+    const QRect replace = part<QPushButton>(u"btnReplace"_s).geometry();
+    const QRect replaceAll = part<QPushButton>(u"btnReplaceAll"_s).geometry();
+    EXPECT_GE(replaceAll.left() - replace.right() - 1,
+              bar().style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
 }
 
 TEST_F(FindBarTest, CtrlGAsksForALineAndJumpsThereAsTheLocationListDoes) {

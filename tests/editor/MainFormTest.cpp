@@ -5,6 +5,7 @@
 #include "editor/lvLocationList.h"
 #include "editor/lvMain.h"
 #include "platform/base/Cp1251Codec.h"
+#include "platform/widgets/ScreenMetrics.h"
 #include "support/TestNames.h"
 #include "xi/XIStorage.h"
 
@@ -19,8 +20,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -111,6 +115,8 @@ protected:
     QTimer& timer() const { return *form->findChild<QTimer*>(u"LocUpdateTimer"_s); }
     QLineEdit& filter() const { return *form->findChild<QLineEdit*>(u"edLocationFilter"_s); }
     QMenu& recentMenu() const { return *form->findChild<QMenu*>(u"mnRecentFiles"_s); }
+    QSplitter& splitter() const { return *form->findChild<QSplitter*>(u"JvSplitter1"_s); }
+    int listWidth() const { return form->findChild<QWidget*>(u"pnlLeft"_s)->width(); }
 
     QStringList recentFiles() const {
         QStringList paths;
@@ -123,6 +129,13 @@ protected:
         QStringList names;
         for (int row = 0; row < list().model()->rowCount(); ++row)
             names << list().model()->index(row, 0).data().toString();
+        return names;
+    }
+
+    QStringList selectedNames() const {
+        QStringList names;
+        for (const QModelIndex& index : list().selectionModel()->selectedIndexes())
+            names << index.data().toString();
         return names;
     }
 
@@ -632,13 +645,15 @@ TEST_F(MainFormTest, TheStatusBarShowsTheEncodingAndTheMenuChoosesTheNextSaves) 
     EXPECT_TRUE(dialogs->errors().empty());
 }
 
-TEST_F(MainFormTest, SaveAsStartsOnTheDocumentsOwnPath) {
+TEST_F(MainFormTest, TheFileDialogsAreGivenTheDocumentsPath) {
     start();
     saveAs(std::nullopt);
     const QString path = writeFile(u"cave.qsp"_s, "#a");
     open(path);
     saveAs(std::nullopt);
+    open(path);
     EXPECT_EQ(dialogs->saveDialogStarts, (std::vector<QString>{QString(), path}));
+    EXPECT_EQ(dialogs->openDialogStarts, (std::vector<QString>{QString(), path}));
 }
 
 TEST_F(MainFormTest, OnlyWritingAFileChangesTheRememberedName) {
@@ -822,6 +837,50 @@ TEST_F(MainFormTest, TheWindowsShortcutsAreNotTakenByTheEditor) {
     }
 }
 
+// ---- Window placement -----------------------------------------------------------------------
+
+TEST_F(MainFormTest, TheWindowComesBackWithItsSizeItsStateAndItsListWidth) {
+    const platform::AvailableScreenOverride screen({0, 0, 1600, 1000});
+    const IxiStoragePtr storage = TxiMemoryStorage::CreateStorage();
+    const auto reopen = [&] {
+        if (form)
+            form->close();
+        form = std::make_unique<TMainForm>(dialogs, storage);
+        form->show();
+        QApplication::processEvents();
+    };
+    reopen();
+    form->resize(1100, 720);
+    splitter().setSizes({280, 817});
+    reopen();
+    EXPECT_EQ(form->size(), QSize(1100, 720));
+    EXPECT_EQ(listWidth(), 280);
+    EXPECT_FALSE(form->isMaximized());
+
+    form->showMaximized();
+    QApplication::processEvents();
+    reopen();
+    EXPECT_TRUE(form->isMaximized());
+    form->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(form->size(), QSize(1100, 720)) << "the size it has when not maximised";
+}
+
+TEST_F(MainFormTest, AStoredSizeIsFittedIntoTheScreenAndTheListIsNeverNarrowerThan150) {
+    const QRect area(0, 0, 1024, 700);
+    const platform::AvailableScreenOverride screen(area);
+    const IxiStoragePtr storage = TxiMemoryStorage::CreateStorage();
+    storage->WriteInteger(u"WindowWidth"_s, 3000);
+    storage->WriteInteger(u"WindowHeight"_s, 2000);
+    storage->WriteInteger(u"LocationListWidth"_s, 20);
+    form = std::make_unique<TMainForm>(dialogs, storage);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(form->geometry()))
+        << form->width() << "x" << form->height() << " at " << form->x() << "," << form->y();
+    EXPECT_EQ(listWidth(), 150);
+}
+
 // ---- Commands, menus and tool bar ---------------------------------------------------------
 
 QStringList namesOf(const QList<QAction*>& actions) {
@@ -837,8 +896,8 @@ TEST_F(MainFormTest, MenusAndToolBarHoldTheCommandsInOrder) {
     QStringList titles;
     for (const QAction* menu : menus)
         titles << menu->text();
-    EXPECT_EQ(titles,
-              (QStringList{u"Файл"_s, u"Редактировать"_s, u"Запуск"_s, u"Переход"_s, u"Помощь"_s}));
+    EXPECT_EQ(titles, (QStringList{u"&Файл"_s, u"&Редактировать"_s, u"&Запуск"_s, u"П&ереход"_s,
+                                   u"&Помощь"_s}));
     EXPECT_EQ(namesOf(menus[0]->menu()->actions()), (QStringList{u"acFileOpen"_s,
                                                                  u"acFileSave"_s,
                                                                  u"acFileSaveAs"_s,
@@ -894,14 +953,53 @@ TEST_F(MainFormTest, MenusAndToolBarHoldTheCommandsInOrder) {
 TEST_F(MainFormTest, NoTwoCommandsShareAShortcut) {
     start();
     QMap<QString, QString> commandOfShortcut;
+    const auto take = [&](const QKeySequence& shortcut, const QString& command) {
+        const QString keys = shortcut.toString();
+        EXPECT_FALSE(commandOfShortcut.contains(keys))
+            << keys.toStdString() << ": " << commandOfShortcut[keys].toStdString() << " and "
+            << command.toStdString();
+        commandOfShortcut[keys] = command;
+    };
     for (const QAction* command : form->findChildren<QAction*>()) {
-        for (const QKeySequence& shortcut : command->shortcuts()) {
-            const QString keys = shortcut.toString();
-            EXPECT_FALSE(commandOfShortcut.contains(keys))
-                << keys.toStdString() << ": " << commandOfShortcut[keys].toStdString() << " and "
-                << command->objectName().toStdString();
-            commandOfShortcut[keys] = command->objectName();
-        }
+        for (const QKeySequence& shortcut : command->shortcuts())
+            take(shortcut, command->objectName());
+    }
+    // The menus' access keys, and the keys that stand in for them under a Latin layout.
+    for (const QAction* menu : form->menuBar()->actions())
+        take(QKeySequence::mnemonic(menu->text()), menu->text());
+    for (const QShortcut* key : form->findChildren<QShortcut*>())
+        take(key->key(), u"menu key"_s);
+}
+
+// An access key is Alt with a Russian letter; under a Latin layout the key in that letter's place
+// types a Latin letter, and reaches the same menu.
+TEST_F(MainFormTest, AltWithTheAccessKeyOpensItsMenuUnderEitherLayoutAndF10TheFirst) {
+    start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QStringList text = code().textLines();
+    const QList<QAction*> menus = form->menuBar()->actions();
+    const struct {
+        Qt::Key key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+        qsizetype menu;
+    } keys[] = {
+        {Qt::Key(u'Ф'), u"ф"_s, Qt::AltModifier, 0}, {Qt::Key_A, u"a"_s, Qt::AltModifier, 0},
+        {Qt::Key(u'Р'), u"р"_s, Qt::AltModifier, 1}, {Qt::Key_H, u"h"_s, Qt::AltModifier, 1},
+        {Qt::Key(u'З'), u"з"_s, Qt::AltModifier, 2}, {Qt::Key_P, u"p"_s, Qt::AltModifier, 2},
+        {Qt::Key(u'Е'), u"е"_s, Qt::AltModifier, 3}, {Qt::Key_T, u"t"_s, Qt::AltModifier, 3},
+        {Qt::Key(u'П'), u"п"_s, Qt::AltModifier, 4}, {Qt::Key_G, u"g"_s, Qt::AltModifier, 4},
+        {Qt::Key_F10, {}, Qt::NoModifier, 0},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(
+            QKeySequence(QKeyCombination(key.modifiers, key.key)).toString().toStdString());
+        QTest::sendKeyEvent(QTest::Click, &code(), key.key, key.text, key.modifiers);
+        QMenu* menu = menus[key.menu]->menu();
+        EXPECT_TRUE(menu->isVisible());
+        menu->hide();
+        EXPECT_EQ(code().textLines(), text);
     }
 }
 
@@ -966,6 +1064,7 @@ TEST_F(MainFormTest, DoubleClickJumpsAndNeedsASelection) {
     start();
     open(writeFile(u"cave.qsp"_s, "#a\r\n-\r\n#b\r\n-"));
     code().placeCaret(1, 0);
+    list().selectionModel()->clear();
     const QPoint onSecondItem = list().visualRect(list().model()->index(1, 0)).center();
     sendMouse(*list().viewport(), QEvent::MouseButtonDblClick, onSecondItem);
     EXPECT_EQ(code().caretPosition().line, 1) << "nothing was selected";
@@ -974,14 +1073,42 @@ TEST_F(MainFormTest, DoubleClickJumpsAndNeedsASelection) {
     EXPECT_EQ(code().caretPosition().line, 2);
 }
 
-TEST_F(MainFormTest, ARebuildDropsTheSelection) {
+TEST_F(MainFormTest, ARebuildSelectsTheCaretsLocationAgain) {
     start();
+    open(writeFile(u"cave.qsp"_s, "#a\r\n-\r\n#b\r\n-"));
+    code().placeCaret(3, 0);
     selectLocation(0);
     form->RefreshLocations();
-    EXPECT_FALSE(list().selectionModel()->hasSelection());
-    code().placeCaret(2, 1);
-    pressKey(list(), Qt::Key_Enter);
-    EXPECT_EQ(code().caretPosition(), (editor::CaretPosition{2, 1}));
+    EXPECT_EQ(selectedNames(), QStringList{u"b"_s});
+}
+
+// The list shows where the caret is, as the caret moves from one location into another; the
+// focus stays in the editor, the editor's view stays put, and nothing jumps.
+TEST_F(MainFormTest, TheListSelectsTheLocationOfTheCaretWhenTheFilterShowsIt) {
+    start();
+    QByteArray text = "pl 0\r\n#a\r\n-\r\n#ba\r\n-\r\n#c\r\n";
+    text += QByteArray("pl\r\n").repeated(200);
+    open(writeFile(u"cave.qsp"_s, text));
+    form->activateWindow();
+    code().setFocus();
+    QApplication::processEvents();
+    const auto caretTo = [&](int line, const QStringList& selected) {
+        code().placeCaret(line, 1);
+        const int topLine = code().firstVisibleLine();
+        waitUntil([&] { return selectedNames() == selected; }, 2000);
+        EXPECT_EQ(selectedNames(), selected) << "line " << line;
+        EXPECT_EQ(code().caretPosition(), (editor::CaretPosition{line, 1}));
+        EXPECT_EQ(code().firstVisibleLine(), topLine);
+        EXPECT_TRUE(code().hasFocus());
+    };
+    caretTo(4, {u"ba"_s});
+    caretTo(0, {});
+    caretTo(2, {u"a"_s});
+    caretTo(150, {u"c"_s});
+
+    filter().setText(u"b"_s);
+    caretTo(2, {});
+    caretTo(3, {u"ba"_s});
 }
 
 TEST_F(MainFormTest, AJumpUsesTheLineIndexOfTheLastRebuild) {

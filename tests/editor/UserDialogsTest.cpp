@@ -4,9 +4,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -107,12 +109,50 @@ TEST_F(QtUserDialogsTest, TheSaveDialogStartsOnTheDocumentsOwnPath) {
     EXPECT_EQ(shownFiles, QStringList{document});
 }
 
+// The first Open starts beside the open document, not in the home folder; from then on the dialog
+// offers the file chosen in it the last time.
+TEST_F(QtUserDialogsTest, TheFirstOpenStartsInTheDocumentsFolderThenOnTheLastChoice) {
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"games/old"_s));
+    const QString document = folder.filePath(u"games/cave.qsp"_s);
+    const QString chosen = folder.filePath(u"games/old/forest.qsp"_s);
+    ASSERT_TRUE(QFile(chosen).open(QIODevice::WriteOnly));
+    QString shownFolder;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        shownFolder = dialog.directory().absolutePath();
+        dialog.selectFile(chosen);
+        static_cast<QDialog&>(dialog).accept();
+    });
+    EXPECT_EQ(dialogs.chooseFileToOpen(document), chosen);
+    EXPECT_EQ(shownFolder, folder.filePath(u"games"_s));
+
+    QStringList shownFiles;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        shownFolder = dialog.directory().absolutePath();
+        shownFiles = dialog.selectedFiles();
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialogs.chooseFileToOpen(document));
+    EXPECT_EQ(shownFolder, folder.filePath(u"games/old"_s));
+    EXPECT_EQ(shownFiles, QStringList{chosen});
+}
+
+TEST_F(QtUserDialogsTest, WithoutADocumentTheFirstOpenStartsAtHome) {
+    QString shownFolder;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        shownFolder = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialogs.chooseFileToOpen({}));
+    EXPECT_EQ(shownFolder, QDir::homePath());
+}
+
 // A dialog kept after use kept its file-name completion popup, which took the next key typed
 // in the window: no dialog outlives its use.
 TEST_F(QtUserDialogsTest, NoFileDialogOutlivesItsUse) {
     EXPECT_TRUE(window.findChildren<QFileDialog*>().isEmpty());
     whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
-    dialogs.chooseFileToOpen();
+    dialogs.chooseFileToOpen({});
     whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     dialogs.chooseFileToSave({});
     EXPECT_TRUE(window.findChildren<QFileDialog*>().isEmpty());
@@ -126,11 +166,20 @@ TEST_F(QtUserDialogsTest, TheOpenDialogWantsAnExistingFile) {
         EXPECT_EQ(dialog.nameFilters(), sourceFilters);
         dialog.reject();
     });
-    EXPECT_FALSE(dialogs.chooseFileToOpen());
+    EXPECT_FALSE(dialogs.chooseFileToOpen({}));
 }
 
 TEST_F(QtUserDialogsTest, TheLineQuestionOffersTheCurrentLineWithinTheLineCount) {
     whenShown<QInputDialog>([](QInputDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), u"Перейти к строке"_s);
+        QFont titleFont = dialog.font();
+        titleFont.setBold(true);
+        // Three title-bar buttons on either side of a centred title.
+        const int titleBarButtons =
+            6 * dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+        EXPECT_GE(dialog.width(),
+                  QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + titleBarButtons)
+            << "the title shows whole";
         EXPECT_EQ(dialog.labelText(), u"Номер строки (1–250):"_s);
         EXPECT_EQ(dialog.intValue(), 12);
         EXPECT_EQ(dialog.intMinimum(), 1);

@@ -30,6 +30,23 @@ template <typename Box> void whenShown(std::function<void(Box&)> handle) {
 
 class QtUserDialogsTest : public ::testing::Test {
 protected:
+    // Where a file dialog started: its folder and the files it offered.
+    struct DialogStart {
+        QString folder;
+        QStringList files;
+    };
+
+    // Runs a file dialog that the user cancels, and tells where it started.
+    static DialogStart startOfCancelled(const std::function<std::optional<QString>()>& choose) {
+        DialogStart start;
+        whenShown<QFileDialog>([&](QFileDialog& dialog) {
+            start = {dialog.directory().absolutePath(), dialog.selectedFiles()};
+            dialog.reject();
+        });
+        EXPECT_FALSE(choose());
+        return start;
+    }
+
     QWidget window;
     editor::QtUserDialogs dialogs{&window};
     QTemporaryDir folder;
@@ -97,16 +114,9 @@ TEST_F(QtUserDialogsTest, TheSaveDialogStartsOnTheDocumentsOwnPath) {
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(QDir(folder.path()).mkdir(u"games"_s));
     const QString document = folder.filePath(u"games/cave.qsp"_s);
-    QString shownFolder;
-    QStringList shownFiles;
-    whenShown<QFileDialog>([&](QFileDialog& dialog) {
-        shownFolder = dialog.directory().absolutePath();
-        shownFiles = dialog.selectedFiles();
-        dialog.reject();
-    });
-    EXPECT_FALSE(dialogs.chooseFileToSave(document));
-    EXPECT_EQ(shownFolder, folder.filePath(u"games"_s));
-    EXPECT_EQ(shownFiles, QStringList{document});
+    const DialogStart start = startOfCancelled([&] { return dialogs.chooseFileToSave(document); });
+    EXPECT_EQ(start.folder, folder.filePath(u"games"_s));
+    EXPECT_EQ(start.files, QStringList{document});
 }
 
 // The first Open starts beside the open document, not in the home folder; from then on the dialog
@@ -126,25 +136,14 @@ TEST_F(QtUserDialogsTest, TheFirstOpenStartsInTheDocumentsFolderThenOnTheLastCho
     EXPECT_EQ(dialogs.chooseFileToOpen(document), chosen);
     EXPECT_EQ(shownFolder, folder.filePath(u"games"_s));
 
-    QStringList shownFiles;
-    whenShown<QFileDialog>([&](QFileDialog& dialog) {
-        shownFolder = dialog.directory().absolutePath();
-        shownFiles = dialog.selectedFiles();
-        dialog.reject();
-    });
-    EXPECT_FALSE(dialogs.chooseFileToOpen(document));
-    EXPECT_EQ(shownFolder, folder.filePath(u"games/old"_s));
-    EXPECT_EQ(shownFiles, QStringList{chosen});
+    const DialogStart start = startOfCancelled([&] { return dialogs.chooseFileToOpen(document); });
+    EXPECT_EQ(start.folder, folder.filePath(u"games/old"_s));
+    EXPECT_EQ(start.files, QStringList{chosen});
 }
 
 TEST_F(QtUserDialogsTest, WithoutADocumentTheFirstOpenStartsAtHome) {
-    QString shownFolder;
-    whenShown<QFileDialog>([&](QFileDialog& dialog) {
-        shownFolder = dialog.directory().absolutePath();
-        dialog.reject();
-    });
-    EXPECT_FALSE(dialogs.chooseFileToOpen({}));
-    EXPECT_EQ(shownFolder, QDir::homePath());
+    EXPECT_EQ(startOfCancelled([&] { return dialogs.chooseFileToOpen({}); }).folder,
+              QDir::homePath());
 }
 
 // A dialog kept after use kept its file-name completion popup, which took the next key typed

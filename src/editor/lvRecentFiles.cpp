@@ -4,6 +4,8 @@
 #include "platform/base/Exception.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -13,10 +15,59 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRecentFiles, "lorvane.editor")
 
-const QString recentFilesKey = u"RecentFiles"_s;
+// Where earlier versions kept the whole list, a path a line.
+const QString singleTextKey = u"RecentFiles"_s;
 
-bool holdsLineBreak(const QString& path) {
-    return path.contains(u'\n') || path.contains(u'\r');
+// The characters a kept path never shows the store as they are, and what it shows instead.
+struct EntryCode {
+    QChar character;
+    QLatin1StringView code;
+};
+constexpr EntryCode entryCodes[] = {
+    {u'%', "%25"_L1}, {u'#', "%23"_L1}, {u'\n', "%0A"_L1}, {u'\r', "%0D"_L1}};
+
+QString encodeEntry(const QString& path) {
+    QString entry;
+    entry.reserve(path.size());
+    for (const QChar character : path) {
+        const auto code = std::ranges::find(entryCodes, character, &EntryCode::character);
+        if (code == std::end(entryCodes))
+            entry += character;
+        else
+            entry += code->code;
+    }
+    return entry;
+}
+
+QString decodeEntry(QStringView entry) {
+    QString path;
+    path.reserve(entry.size());
+    while (!entry.isEmpty()) {
+        const auto code = std::ranges::find_if(
+            entryCodes, [&](const EntryCode& code) { return entry.startsWith(code.code); });
+        const bool coded = code != std::end(entryCodes);
+        path += coded ? code->character : entry.front();
+        entry = entry.sliced(coded ? code->code.size() : 1);
+    }
+    return path;
+}
+
+QString entryKey(qsizetype index) {
+    return u"RecentFile%1"_s.arg(index + 1);
+}
+
+QStringList readEntries(IxiStorage& storage) {
+    QStringList paths;
+    for (qsizetype index = 0; index < RecentFiles::capacity; ++index)
+        paths << decodeEntry(storage.ReadString(entryKey(index), {}));
+    return paths;
+}
+
+// Every write rewrites the store file, and most changes of the list leave some entries as
+// they were.
+void writeIfChanged(IxiStorage& storage, const QString& key, const QString& value) {
+    if (storage.ReadString(key, {}) != value)
+        storage.WriteString(key, value);
 }
 
 } // namespace
@@ -28,7 +79,7 @@ RecentFiles::RecentFiles(const QStringList& paths) {
 }
 
 void RecentFiles::add(const QString& path) {
-    if (path.isEmpty() || holdsLineBreak(path))
+    if (path.isEmpty())
         return;
     paths_.removeAll(path);
     paths_.prepend(path);
@@ -42,7 +93,10 @@ void RecentFiles::remove(const QString& path) {
 
 RecentFiles readRecentFiles(IxiStorage& storage) {
     try {
-        return RecentFiles(storage.ReadString(recentFilesKey, {}).split(u'\n'));
+        const RecentFiles files(readEntries(storage));
+        if (!files.paths().isEmpty())
+            return files;
+        return RecentFiles(storage.ReadString(singleTextKey, {}).split(u'\n'));
     } catch (const platform::EFileError& error) {
         qCWarning(lcRecentFiles) << "recent files not read:" << error.message();
         return {};
@@ -51,7 +105,9 @@ RecentFiles readRecentFiles(IxiStorage& storage) {
 
 void writeRecentFiles(IxiStorage& storage, const RecentFiles& files) {
     try {
-        storage.WriteString(recentFilesKey, files.paths().join(u'\n'));
+        for (qsizetype index = 0; index < RecentFiles::capacity; ++index)
+            writeIfChanged(storage, entryKey(index), encodeEntry(files.paths().value(index)));
+        writeIfChanged(storage, singleTextKey, {});
     } catch (const platform::EFileError& error) {
         qCWarning(lcRecentFiles) << "recent files not written:" << error.message();
     }

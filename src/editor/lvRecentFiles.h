@@ -19,8 +19,7 @@ public:
 
     const QStringList& paths() const { return paths_; }
 
-    // Puts path first, moving it there when it was listed already. A path holding a line break
-    // is not listed: the stored list is one text with a path a line.
+    // Puts path first, moving it there when it was listed already.
     void add(const QString& path);
     void remove(const QString& path);
 
@@ -30,9 +29,17 @@ private:
     QStringList paths_;
 };
 
-// The list kept in a settings store beside the other values, under "RecentFiles". A store that
-// cannot be read gives an empty list, and one that cannot be written keeps its old list: the
-// list only saves the user a dialog, and the window tells about the store's own failures.
+// The list kept in a settings store beside the other values, one value a path: "RecentFile1"
+// the most recent, up to "RecentFile8", empty where the list is shorter. A path is kept with
+// '%', '#' and line breaks written as "%25", "%23", "%0A" and "%0D", so that the store's own
+// escaping of line breaks as "#10" and "#13" never meets them and every path a file system
+// allows comes back as it was. A store holding only the single text "RecentFiles" of earlier
+// versions (a path a line) is read from it; the first write moves the list to the new values
+// and empties the old one.
+//
+// A store that cannot be read gives an empty list, and one that cannot be written keeps its
+// old list: the list only saves the user a dialog, and the window tells about the store's own
+// failures.
 RecentFiles readRecentFiles(IxiStorage& storage);
 void writeRecentFiles(IxiStorage& storage, const RecentFiles& files);
 

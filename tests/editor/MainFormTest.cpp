@@ -1293,7 +1293,7 @@ TEST_F(MainFormTest, RecentFilesAreTheLastOpenedOrSavedAndOutliveTheWindow) {
     open(a);
     EXPECT_EQ(recentFiles(), (QStringList{a, saved, b}));
     EXPECT_EQ(recentMenu().actions()[2]->text(), u"&3 "_s + filePath(u"b&&c.qsp"_s));
-    EXPECT_EQ(settings()->ReadString(u"RecentFiles"_s, {}), (QStringList{a, saved, b}).join(u'\n'));
+    EXPECT_EQ(settings()->ReadString(u"RecentFile3"_s, {}), b);
 
     form = std::make_unique<TMainForm>(dialogs);
     EXPECT_EQ(recentFiles(), (QStringList{a, saved, b}));
@@ -1320,7 +1320,8 @@ TEST_F(MainFormTest, ARecentFileOpensThroughTheSaveQuestionAndAMissingOneIsForgo
     EXPECT_EQ(dialogs->shown[1].icon, QMessageBox::Warning);
     EXPECT_TRUE(dialogs->shown[1].text.contains(b)) << dialogs->shown[1].text.toStdString();
     EXPECT_EQ(recentFiles(), QStringList{a});
-    EXPECT_EQ(settings()->ReadString(u"RecentFiles"_s, {}), a);
+    EXPECT_EQ(settings()->ReadString(u"RecentFile1"_s, {}), a);
+    EXPECT_EQ(settings()->ReadString(u"RecentFile2"_s, {}), u""_s);
 }
 
 TEST_F(MainFormTest, AFileDroppedOnTheWindowOrTheEditorIsOpenedThroughTheSaveQuestion) {

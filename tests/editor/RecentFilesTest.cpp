@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lvRecentFiles.h"
+#include "support/SettingsFolder.h"
+#include "support/TestNames.h"
 #include "xi/XIStorage.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +32,6 @@ TEST(RecentFiles, KeepsTheLastEightMostRecentFirstEachOnce) {
     EXPECT_EQ(files.paths(), QStringList{u"/games/5.qsp"_s} + numbered(9, 6) + numbered(4, 3));
 
     files.add({});
-    files.add(u"/games/two\nlines.qsp"_s);
     EXPECT_EQ(files.paths().size(), 7);
 }
 
@@ -49,5 +50,67 @@ TEST(RecentFiles, LiveInTheSettingsStoreBesideTheOtherValues) {
     EXPECT_EQ(editor::readRecentFiles(storage), files);
     EXPECT_EQ(storage.ReadString(u"LastFileName"_s, {}), u"/games/last.qsp"_s);
 }
+
+// ---- In the store file ---------------------------------------------------------------------
+
+class RecentFilesInTheStoreFile : public testing::Test {
+protected:
+    // A store object of its own for each use, so that every read parses the file again.
+    static IxiStoragePtr store() {
+        return TxiSetupStorage::CreateStorage(TxiStorageKind::skRegistry, u"Software"_s,
+                                              u"Lorvane"_s);
+    }
+
+    testsupport::SettingsFolder folder_;
+};
+
+TEST_F(RecentFilesInTheStoreFile, AListKeptAsOneTextMovesToAValueAPath) {
+    store()->WriteString(u"RecentFiles"_s, u"/games/b.qsp\n/games/Пещера.qsp"_s);
+    RecentFiles files = editor::readRecentFiles(*store());
+    EXPECT_EQ(files.paths(), (QStringList{u"/games/b.qsp"_s, u"/games/Пещера.qsp"_s}));
+
+    files.add(u"/games/a.qsp"_s);
+    editor::writeRecentFiles(*store(), files);
+    EXPECT_EQ(store()->ReadString(u"RecentFile1"_s, {}), u"/games/a.qsp"_s);
+    EXPECT_EQ(store()->ReadString(u"RecentFile3"_s, {}), u"/games/Пещера.qsp"_s);
+    EXPECT_EQ(store()->ReadString(u"RecentFiles"_s, {}), u""_s);
+    EXPECT_EQ(editor::readRecentFiles(*store()), files);
+
+    // An emptied list does not bring the old text back.
+    editor::writeRecentFiles(*store(), RecentFiles());
+    EXPECT_EQ(editor::readRecentFiles(*store()), RecentFiles());
+}
+
+struct PathCase {
+    const char* name;
+    QString path;
+};
+
+const PathCase pathCases[] = {
+    {"line feed code", u"/games/a#10b.qsp"_s},
+    {"carriage return code", u"/games/#13a.qsp"_s},
+    {"both codes", u"/games/#13#10#"_s},
+    {"hashes", u"/games/#1#0##/#"_s},
+    {"line feed", u"/games/two\nlines.qsp"_s},
+    {"carriage returns", u"/games/\r\n\r.qsp"_s},
+    {"percent codes", u"/games/100%25 %23%0A%0D%.qsp"_s},
+    {"backslashes", u"/games/back\\slash\\"_s},
+    {"quotes", u"/games/\"quoted\" 'too'.qsp"_s},
+    {"registry syntax", u"/games/[HKEY]\"=dword:1;@"_s},
+    {"cyrillic", u"/игры/Пещера тролля.qsp"_s},
+    {"controls", u"/games/tab\tdel\u007f\u0001"_s},
+};
+
+class RecentFilePaths : public RecentFilesInTheStoreFile,
+                        public testing::WithParamInterface<PathCase> {};
+
+TEST_P(RecentFilePaths, ComeBackUnchanged) {
+    const QStringList paths{GetParam().path, u"/games/plain.qsp"_s};
+    editor::writeRecentFiles(*store(), RecentFiles(paths));
+    EXPECT_EQ(editor::readRecentFiles(*store()).paths(), paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nasty, RecentFilePaths, testing::ValuesIn(pathCases),
+                         testsupport::caseName);
 
 } // namespace

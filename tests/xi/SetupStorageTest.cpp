@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/base/Cp1251Codec.h"
 #include "platform/base/Exception.h"
+#include "support/SettingsFolder.h"
 #include "support/TestNames.h"
 #include "xi/XIStorage.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -62,31 +62,7 @@ TEST(LineBreakEscaping, UnescapesExactlyTheTwoCodes) {
 
 const QString iniFileName = u"settings.ini"_s;
 
-// Every test gets a settings folder of its own through XDG_CONFIG_HOME, restored after.
-class SettingsFolder {
-public:
-    SettingsFolder()
-        : saved_(qgetenv("XDG_CONFIG_HOME")),
-          hadValue_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path()));
-    }
-    ~SettingsFolder() {
-        if (hadValue_)
-            qputenv("XDG_CONFIG_HOME", saved_);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
-    SettingsFolder(const SettingsFolder&) = delete;
-    SettingsFolder& operator=(const SettingsFolder&) = delete;
-
-    QString home() const { return home_.path(); }
-    QString lorvaneFolder() const { return home_.path() + u"/lorvane"_s; }
-
-private:
-    QTemporaryDir home_;
-    QByteArray saved_;
-    bool hadValue_;
-};
+using testsupport::SettingsFolder;
 
 QByteArray fileBytes(const QString& path) {
     QFile file(path);

@@ -84,6 +84,8 @@ const QString settingsUnreadableMessage =
     u"Не удалось прочитать настройки: %1\nРедактор запущен с настройками по умолчанию."_s;
 const QString fileNameNotRememberedMessage =
     u"Файл сохранён, но запомнить его имя в настройках не удалось: %1"_s;
+const QString settingsReadOnlyMessage =
+    u"Настройки не сохраняются: файл «%1» доступен только для чтения."_s;
 const QString settingsDamagedMessage =
     u"Файл настроек \"%1\" повреждён: его не удалось прочитать дальше строки %2. "
     u"Настройки из него не действуют, используются значения по умолчанию."_s;
@@ -673,6 +675,13 @@ bool TMainForm::SaveDocument() {
 void TMainForm::RememberFileName() {
     try {
         FStorage->WriteString(lastFileNameKey, FFileName);
+    } catch (const platform::ESettingsFileReadOnly& error) {
+        // The user's own choice, so it is told once rather than at every save.
+        if (!std::exchange(FSettingsReadOnlyTold, true))
+            FDialogs->showMessage(
+                QMessageBox::Warning,
+                settingsReadOnlyMessage.arg(QDir::toNativeSeparators(error.filePath())),
+                QMessageBox::Ok);
     } catch (const platform::EFileError& error) {
         // Not the general error report: its box would read as if the save had failed.
         FDialogs->showMessage(QMessageBox::Warning,

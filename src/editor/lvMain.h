@@ -178,6 +178,7 @@ private:
     bool FModified = false;
     IxiStoragePtr FStorage;
     std::unique_ptr<platform::ScopedSettingsDamageHandler> FSettingsDamageHandler;
+    bool FSettingsReadOnlyTold = false;
     bool FShown = false;
     bool FAwaitingFile = false;
     // The compiler being waited for, if one runs: there is one compile at a time, and closing

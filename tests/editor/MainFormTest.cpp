@@ -388,6 +388,29 @@ TEST_F(MainFormTest, ADamagedSettingsFileIsToldWithItsLineAndThenItsNewName) {
     EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, {}), filePath(u"saved.qsp"_s));
 }
 
+// The user made the settings file read-only: it stays as it is, saves of the document succeed,
+// and the first of them says once that settings are not kept.
+TEST_F(MainFormTest, AReadOnlySettingsFileIsLeftAsItIsAndToldOnce) {
+    const QString settingsPath = configHome.filePath(u"lorvane/registry.reg"_s);
+    settings()->WriteBool(u"LoadLastFile"_s, false);
+    const QByteArray settingsBytes = readFile(settingsPath);
+    ASSERT_TRUE(QFile::setPermissions(settingsPath, QFile::ReadOwner | QFile::ReadGroup));
+
+    start();
+    const QString path = filePath(u"saved.qsp"_s);
+    saveAs(path);
+    typeText(code(), u"x"_s);
+    action(u"acFileSave"_s).trigger();
+
+    EXPECT_TRUE(readFile(path).contains('x'));
+    EXPECT_FALSE(form->isModified());
+    EXPECT_TRUE(dialogs->errors().empty());
+    EXPECT_EQ(warnings(*dialogs),
+              std::vector{u"Настройки не сохраняются: файл «%1» доступен только для чтения."_s.arg(
+                  settingsPath)});
+    EXPECT_EQ(readFile(settingsPath), settingsBytes);
+}
+
 // ---- Title and modified flag --------------------------------------------------------------
 
 TEST_F(MainFormTest, TitleShowsNameAndModifiedFlag) {

@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -220,6 +223,34 @@ TEST_P(SettingsFileTest, AChangeInPlaceIsSeenByTheNextRead) {
         file.close();
         EXPECT_EQ(store->read(), expected);
     }
+}
+
+// A file whose owner may not write it is the user's to keep, whoever runs the program (tests
+// run as root too, whom the system lets write anything): a write leaves it as it is, moves no
+// damaged one aside, and is an error naming it.
+TEST_P(SettingsFileTest, AReadOnlyFileIsLeftAsItIsAndTheWriteIsAnError) {
+    write(path(u"model"_s), u"old"_s);
+    const std::pair<QString, QByteArray> files[] = {{u"settings"_s, fileBytes(path(u"model"_s))},
+                                                    {u"damaged"_s, GetParam().brokenContent}};
+    for (const auto& [name, content] : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString settings = path(name);
+        writeFile(settings, content);
+        ASSERT_EQ(::chmod(QFile::encodeName(settings).constData(), 0444), 0);
+        try {
+            write(settings, u"new"_s);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::ESettingsFileReadOnly& error) {
+            EXPECT_EQ(error.filePath(), settings);
+            EXPECT_TRUE(error.message().contains(settings)) << error.what();
+        }
+        EXPECT_EQ(fileBytes(settings), content);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0444u);
+    }
+    EXPECT_TRUE(std::ranges::all_of(
+        notices_, [](const auto& damage) { return damage.movedAsideTo.isEmpty(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SettingsFileTest, testing::ValuesIn(storeKinds),

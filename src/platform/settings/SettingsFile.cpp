@@ -190,6 +190,17 @@ int syncFolder(const QString& folder) {
     return ::fsync(fd.get()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
+// The owner's write bit is the user's own word (chmod a-w): root, whom access() lets write
+// anything, keeps to it too. access() adds what the bits of another owner or group, access
+// lists and read-only mounts say for this user. Only a file that exists can be read-only.
+bool isReadOnlyForUser(const QString& path) {
+    const QByteArray native = nativePath(path);
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    return (status.st_mode & S_IWUSR) == 0 || ::access(native.constData(), W_OK) != 0;
+}
+
 QString asideName(const QString& path) {
     const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
     QString name = u"%1.broken-%2"_s.arg(path, stamp);
@@ -341,7 +352,13 @@ void reportMovedAside(const SettingsFileDamage& damage) {
 
 // ---- Locked updates ------------------------------------------------------------------------
 
+ESettingsFileReadOnly::ESettingsFileReadOnly(const QString& filePath)
+    : EFileError(u"Cannot write \"%1\": the file is read-only"_s.arg(filePath)),
+      filePath_(filePath) {}
+
 LockedFileUpdate::LockedFileUpdate(const QString& path) : target_(resolveSymbolicLinks(path)) {
+    if (isReadOnlyForUser(target_))
+        throw ESettingsFileReadOnly(target_);
     createFolder(QFileInfo(target_).absolutePath());
     const QString lockPath = target_ + u".lock"_s;
     lockFd_ = retryOnInterrupt([&] {

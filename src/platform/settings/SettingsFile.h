@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/base/Exception.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -122,12 +124,24 @@ void reportMovedAside(const SettingsFileDamage& damage);
 
 // ---- Writing ---------------------------------------------------------------------------
 
+// A write to a settings file the user made read-only, which is left as it is.
+class ESettingsFileReadOnly : public EFileError {
+public:
+    explicit ESettingsFileReadOnly(const QString& filePath);
+
+    const QString& filePath() const noexcept { return filePath_; }
+
+private:
+    QString filePath_;
+};
+
 // One locked read-modify-write of a file. The constructor follows the path's symbolic
-// links, creates the target's folder when missing, blocks until it holds an exclusive
-// flock on "<target>.lock" (a file of its own, because the rename that replaces the
-// settings file replaces its inode) and removes the temporary files that writers which
-// died before their rename left beside the target. The lock is released by the
-// destructor.
+// links, raises ESettingsFileReadOnly, touching nothing, when the target is a file that
+// lacks its owner's write permission or that the user may not write, creates the target's folder
+// when missing, blocks until it holds an exclusive flock on "<target>.lock" (a file of its own,
+// because the rename that replaces the settings file replaces its inode) and removes the temporary
+// files that writers which died before their rename left beside the target. The lock is released by
+// the destructor.
 class LockedFileUpdate {
 public:
     explicit LockedFileUpdate(const QString& path);

@@ -120,6 +120,10 @@ std::optional<QString> toolPathProblem(const QString& path, const ToolPathTexts&
 
 } // namespace
 
+QString resolvedToolPath(const QString& path) {
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
+
 QStringList toolPathProblems(const QString& compiler, const QString& player) {
     QStringList problems;
     for (const auto& problem :

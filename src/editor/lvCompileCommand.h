@@ -23,6 +23,10 @@ public:
     EToolStartError(const QString& tool, const QString& reason);
 };
 
+// A tool path as it is both checked and run: a relative one names a file of the working folder,
+// never one found on the search path. The empty path stays empty.
+QString resolvedToolPath(const QString& path);
+
 // A line for each of the compiler's and the player's paths that names no file: a path not set,
 // a folder or nothing at all. Empty when both name files.
 QStringList toolPathProblems(const QString& compiler, const QString& player);

@@ -770,8 +770,8 @@ void TMainForm::acFileRunExecute() {
         statusBar()->showMessage(alreadyCompilingMessage);
         return;
     }
-    const QString compiler = FStorage->ReadString(u"CompilerPath"_s, {});
-    const QString player = FStorage->ReadString(u"RunnerPath"_s, {});
+    const QString compiler = editor::resolvedToolPath(FStorage->ReadString(u"CompilerPath"_s, {}));
+    const QString player = editor::resolvedToolPath(FStorage->ReadString(u"RunnerPath"_s, {}));
     if (const QStringList problems = editor::toolPathProblems(compiler, player);
         !problems.isEmpty()) {
         const QString question = wrongToolPathQuestion + u"\n\n"_s + problems.join(u'\n');

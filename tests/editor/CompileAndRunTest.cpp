@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -396,6 +397,25 @@ TEST_F(CompileAndRunTest, EveryPathArrivesUnchangedWithoutAShell) {
     EXPECT_EQ(argumentsOf(compiler), (QStringList{u"-e"_s, u"-"_s, u"-a"_s, document, game}));
     EXPECT_EQ(argumentsOf(player), QStringList{game});
     EXPECT_FALSE(anythingInjected());
+    EXPECT_TRUE(dialogs->shown.empty());
+}
+
+// A bare name would be looked up on the search path, where the check never looked.
+TEST_F(CompileAndRunTest, RelativeToolPathsRunTheFilesOfTheWorkingFolder) {
+    compiler = writeTool(u"-txt2gam"_s, 0);
+    player = writeTool(u"qspgui"_s, 0);
+    const QString workingFolder = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(workingFolder); });
+    ASSERT_TRUE(QDir::setCurrent(toolFolder));
+    useTools(u"-txt2gam"_s, u"./qspgui"_s);
+    start();
+    const QString document = openDocument(u"cave.qsp"_s);
+
+    compileAndRun();
+
+    const QString game = editor::gameFilePath(document);
+    EXPECT_EQ(argumentsOf(compiler), (QStringList{u"-e"_s, u"-"_s, u"-a"_s, document, game}));
+    EXPECT_EQ(argumentsOf(player), QStringList{game});
     EXPECT_TRUE(dialogs->shown.empty());
 }
 

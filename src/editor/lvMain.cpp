@@ -653,8 +653,8 @@ void TMainForm::documentLoaded() {
 void TMainForm::LoadDocument() {
     try {
         readIntoEditor(FFileName);
-    } catch (const editor::ECompiledGame&) {
-        // Kept as the document's name, the game would be written over by the next Save.
+    } catch (const editor::ERefusedFile&) {
+        // Kept as the document's name, the file would be written over by the next Save.
         startNewDocument();
         throw;
     }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
@@ -741,12 +742,32 @@ void writeWithoutReplacing(const QString& path, const QByteArray& bytes, const Q
     throwFileError(u"write"_s, path, reason);
 }
 
+QString dataSizeText(qint64 bytes, int precision) {
+    return QLocale(QLocale::Russian)
+        .formattedDataSize(bytes, precision, QLocale::DataSizeTraditionalFormat);
+}
+
+// Refuses what is known before the file is opened; a path that names nothing is left to the open,
+// which tells why. Links are followed, as the open follows them.
+void refuseUnlessSource(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        return;
+    if (!file.isFile())
+        throw ERefusedFile(u"«%1» — не обычный файл (устройство, канал или папка); открыть его "
+                           u"как исходник нельзя."_s.arg(path));
+    if (file.size() > kLargestSourceFile)
+        throw ERefusedFile(u"Файл «%1» слишком велик: %2; редактор открывает файлы до %3."_s.arg(
+            path, dataSizeText(file.size(), 1), dataSizeText(kLargestSourceFile, 0)));
+}
+
 // A file read a piece at a time through one buffer. Reading it again must give as many bytes as
 // the first time: a file that changes while it is read cannot be taken for what was surveyed.
 class BytesInFile : public SourceBytes {
 public:
     explicit BytesInFile(const QString& path)
         : file_(path), buffer_(kPieceSize, Qt::Uninitialized) {
+        refuseUnlessSource(path);
         if (!file_.open(QIODevice::ReadOnly))
             fail(file_.errorString());
     }
@@ -766,17 +787,8 @@ public:
             fail(file_.errorString());
     }
 
-    bool isSequential() const { return file_.isSequential(); }
-
     // The file's first bytes, which the next read gives again.
     QByteArray start(qint64 size) { return file_.peek(size); }
-
-    QByteArray readAll() {
-        QByteArray bytes = file_.readAll();
-        if (file_.error() != QFileDevice::NoError)
-            fail(file_.errorString());
-        return bytes;
-    }
 
     // After the last pass, which has read to the end.
     void checkUnchanged() const {
@@ -863,19 +875,13 @@ QString newDocumentText() {
 }
 
 ECompiledGame::ECompiledGame(const QString& path)
-    : EFileError(u"Файл «%1» — скомпилированная игра QSP, а не исходный текст. "
-                 u"Её нельзя править как исходник."_s.arg(path)) {}
+    : ERefusedFile(u"Файл «%1» — скомпилированная игра QSP, а не исходный текст. "
+                   u"Её нельзя править как исходник."_s.arg(path)) {}
 
 SourceFormat readSourceFile(const QString& path, SourceTextSink& sink) {
     BytesInFile pieces(path);
     if (isCompiledGame(pieces.start(kLongestGameSignature)))
         throw ECompiledGame(path);
-    if (pieces.isSequential()) {
-        // A pipe can be read only once: whole, then decoded from memory.
-        const QByteArray bytes = pieces.readAll();
-        BytesInMemory inMemory(bytes);
-        return decodeSource(inMemory, sink);
-    }
     const SourceFormat format = decodeSource(pieces, sink);
     pieces.checkUnchanged();
     return format;

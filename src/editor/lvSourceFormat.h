@@ -88,18 +88,32 @@ QString textOfUtf8(QByteArrayView utf8);
 // marker.
 QString newDocumentText();
 
+// A file refused before any text of it is decoded: it is no source the editor can hold, and the
+// document must not take its name, or the next Save would write over it.
+class ERefusedFile : public platform::EFileError {
+public:
+    using EFileError::EFileError;
+};
+
 // A compiled QSP game, which today's tools name ".qsp" as they name sources: its bytes are no text,
 // and writing them back as one would destroy the game.
-class ECompiledGame : public platform::EFileError {
+class ECompiledGame : public ERefusedFile {
 public:
     explicit ECompiledGame(const QString& path);
 };
 
+// The largest file read as a source. The editor keeps its text in UTF-8 at positions that must
+// stay below 2 GiB, a Windows-1251 letter takes two bytes there, and while a file is read the old
+// text is held beside the new one.
+constexpr qint64 kLargestSourceFile = qint64(512) << 20;
+
 // Reads a file as parseSource() does, giving its text to the sink a piece at a time; the file is
 // read twice, first to tell its format and its size, then to decode it. Throws platform::EFileError
 // naming the file and the reason when the file cannot be read, or fails or changes while the sink
-// is given its text; ECompiledGame, before the sink is given anything, when it begins as a
-// compiled game does.
+// is given its text. Before the sink is given anything it throws ERefusedFile for a file that is
+// no regular file (a device or a pipe would never end, or block the window as it is opened; a
+// folder holds no text) or is larger than kLargestSourceFile, and ECompiledGame for a file that
+// begins as a compiled game does.
 SourceFormat readSourceFile(const QString& path, SourceTextSink& sink);
 // The whole file at once.
 SourceText readSourceFile(const QString& path);

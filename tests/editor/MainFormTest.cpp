@@ -33,6 +33,7 @@
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace editor_input;
@@ -709,42 +710,63 @@ TEST_F(MainFormTest, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
 const QByteArray compiledGame = QByteArray::fromHex(
     "510053005000470041004d0045000d000a0032003000320036002d00310032002d003100370020002800");
 
-bool saysCompiledGame(const QString& message, const QString& path) {
-    return message.contains(path) && message.contains(u"скомпилированная игра QSP"_s);
+// A file the editor refuses to open, and the words that tell why.
+struct RefusedFile {
+    QString file;
+    QString why;
+};
+
+bool tellsOf(const QString& message, const RefusedFile& refused) {
+    return message.contains(refused.file) && message.contains(refused.why);
 }
 
-TEST_F(MainFormTest, ACompiledGameIsNotOpenedAndLeavesTheDocumentAsItWas) {
+const QString gameRefused = u"скомпилированная игра QSP"_s;
+const QString notRegularRefused = u"не обычный файл"_s;
+
+TEST_F(MainFormTest, ARefusedFileIsNotOpenedAndLeavesTheDocumentAsItWas) {
     const QString game = writeFile(u"game.qsp"_s, compiledGame);
+    const RefusedFile cases[] = {{game, gameRefused}, {u"/dev/zero"_s, notRegularRefused}};
     start();
     typeText(code(), u"x"_s);
     const QStringList editedText = code().textLines();
-    dialogs->answers.push_back(QMessageBox::No);
-    open(game);
-    ASSERT_EQ(dialogs->errors().size(), 1U);
-    EXPECT_TRUE(saysCompiledGame(dialogs->errors().front(), game))
-        << dialogs->errors().front().toStdString();
-    EXPECT_EQ(code().textLines(), editedText);
-    EXPECT_TRUE(form->fileName().isEmpty());
-    EXPECT_TRUE(form->isModified());
+    for (const RefusedFile& refused : cases) {
+        SCOPED_TRACE(refused.file.toStdString());
+        dialogs->shown.clear();
+        dialogs->answers.push_back(QMessageBox::No);
+        open(refused.file);
+        ASSERT_EQ(dialogs->errors().size(), 1U);
+        EXPECT_TRUE(tellsOf(dialogs->errors().front(), refused))
+            << dialogs->errors().front().toStdString();
+        EXPECT_EQ(code().textLines(), editedText);
+        EXPECT_TRUE(form->fileName().isEmpty());
+        EXPECT_TRUE(form->isModified());
+    }
     EXPECT_EQ(readFile(game), compiledGame);
 }
 
-// Kept as the name of an empty document, a remembered game would be written over by a Save.
-TEST_F(MainFormTest, ACompiledGameAtStartIsReportedOverANewDocument) {
+// Kept as the name of an empty document, a refused file would be written over by a Save.
+TEST_F(MainFormTest, AFileRefusedAtStartIsReportedOverANewDocument) {
     const QString game = writeFile(u"game.qsp"_s, compiledGame);
-    for (const bool remembered : {true, false}) {
-        SCOPED_TRACE(remembered ? "remembered" : "given at start");
-        dialogs->shown.clear();
-        settings()->WriteString(u"LastFileName"_s, remembered ? game : QString());
-        start(remembered ? QString() : game);
-        waitUntil([&] { return !dialogs->errors().empty(); });
-        ASSERT_EQ(dialogs->errors().size(), 1U);
-        EXPECT_TRUE(saysCompiledGame(dialogs->errors().front(), game));
-        EXPECT_EQ(title(), newDocumentTitle);
-        EXPECT_EQ(code().textLines(), newDocumentText);
-        EXPECT_FALSE(form->isModified());
-        EXPECT_EQ(readFile(game), compiledGame);
+    const QString pipe = filePath(u"pipe.qsp"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const RefusedFile cases[] = {{game, gameRefused}, {pipe, notRegularRefused}};
+    for (const RefusedFile& refused : cases) {
+        for (const bool remembered : {true, false}) {
+            SCOPED_TRACE(refused.file.toStdString() +
+                         (remembered ? " remembered" : " given at start"));
+            dialogs->shown.clear();
+            settings()->WriteString(u"LastFileName"_s, remembered ? refused.file : QString());
+            start(remembered ? QString() : refused.file);
+            waitUntil([&] { return !dialogs->errors().empty(); });
+            ASSERT_EQ(dialogs->errors().size(), 1U);
+            EXPECT_TRUE(tellsOf(dialogs->errors().front(), refused))
+                << dialogs->errors().front().toStdString();
+            EXPECT_EQ(title(), newDocumentTitle);
+            EXPECT_EQ(code().textLines(), newDocumentText);
+            EXPECT_FALSE(form->isModified());
+        }
     }
+    EXPECT_EQ(readFile(game), compiledGame);
 }
 
 TEST_F(MainFormTest, ACharacterWithoutAByteStopsTheSaveAndKeepsTheOldFile) {

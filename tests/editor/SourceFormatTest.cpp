@@ -16,7 +16,6 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -463,20 +462,43 @@ TEST_F(SourceFile, ReadingInPiecesGivesTheWholeText) {
     }
 }
 
-// A pipe cannot be read twice; it is read once, whole.
-TEST_F(SourceFile, APipeIsReadOnce) {
-    const QString pipe = path(u"pipe.qsp"_s);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    const QByteArray content("#\xC4\xEE\xEC\r\n-\r\n");
-    std::thread writer([&] {
-        QFile file(pipe);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(content);
-    });
-    const editor::SourceText source = editor::readSourceFile(pipe);
-    writer.join();
-    EXPECT_EQ(source.utf8, u"#Дом\n-\n"_s.toUtf8());
-    EXPECT_EQ(source.format, kCp1251CrLf);
+// A pipe with no writer would block the open, a device would never end, a folder holds no text.
+TEST_F(SourceFile, WhatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+    const QString fifo = path(u"pipe.qsp"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToDevice = path(u"zero.qsp"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, linkToDevice));
+    for (const QString& file : {fifo, u"/dev/zero"_s, linkToDevice, dir_.path()}) {
+        SCOPED_TRACE(file.toStdString());
+        RecordingSink sink;
+        try {
+            editor::readSourceFile(file, sink);
+            ADD_FAILURE() << "read as a source";
+        } catch (const editor::ERefusedFile& error) {
+            EXPECT_EQ(error.message(), u"«%1» — не обычный файл (устройство, канал или папка); "
+                                       u"открыть его как исходник нельзя."_s.arg(file));
+        }
+        EXPECT_EQ(sink.reserved, -1);
+    }
+}
+
+// Only its size is looked at: the file is sparse and never read.
+TEST_F(SourceFile, AFileLargerThanTheEditorHoldsIsRefusedBeforeItIsRead) {
+    const QString file = path(u"huge.qsp"_s);
+    QFile huge(file);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64(3) << 30));
+    huge.close();
+    RecordingSink sink;
+    try {
+        editor::readSourceFile(file, sink);
+        ADD_FAILURE() << "read as a source";
+    } catch (const editor::ERefusedFile& error) {
+        EXPECT_EQ(
+            error.message(),
+            u"Файл «%1» слишком велик: 3,0 ГБ; редактор открывает файлы до 512 МБ."_s.arg(file));
+    }
+    EXPECT_EQ(sink.reserved, -1);
 }
 
 // The first bytes of two games the public compiler made of one small source: by default (UTF-16)

@@ -17,6 +17,9 @@ inline constexpr QStringView msgUnknownElement = u"Unknown element: <%1>";
 inline constexpr QStringView msgDesignDpiBelowOne =
     u"Attribute \"%1\" of the document element has the value \"%2\", which is not a number of "
     u"dots per inch of 1 or more.";
+// %1: the name.
+inline constexpr QStringView msgDuplicateName =
+    u"Duplicate name \"%1\": an earlier element keeps its value under it.";
 // %1: the limit.
 inline constexpr QStringView msgTooManyElements = u"The description holds more than %1 elements.";
 // %1: the limit.

@@ -35,6 +35,14 @@ constexpr std::array<ValueTypeName, 3> valueTypeNames{{{SpinValueType::Integer, 
                                                        {SpinValueType::Float, "float"_L1},
                                                        {SpinValueType::Hex, "hex"_L1}}};
 
+// The names of the value types, each at the index of its value, as "type" is read.
+QStringList ValueTypeNames() {
+    QStringList names;
+    for (const ValueTypeName& entry : valueTypeNames)
+        names += QString(entry.name);
+    return names;
+}
+
 struct ButtonKindName {
     SpinButtonKind kind;
     QLatin1StringView name;
@@ -119,10 +127,8 @@ void TxiSpinEditNode::SetProperty(const QString& name, const QVariant& value) {
 
 void TxiSpinEditNode::ReadAttributes(const platform::XmlNode& element) {
     TxiLabeledControlNode::ReadAttributes(element);
-    const QString type = element.GetAttr(propType, u"integer"_s);
-    valueType_ = type == u"float" ? SpinValueType::Float
-                 : type == u"hex" ? SpinValueType::Hex
-                                  : SpinValueType::Integer;
+    valueType_ = static_cast<SpinValueType>(
+        element.GetEnumAttr(propType, ValueTypeNames(), static_cast<int>(SpinValueType::Integer)));
     minValue_ = element.GetFloatAttr(propMinValue, 0);
     maxValue_ = element.GetFloatAttr(propMaxValue, 0);
     increment_ = element.GetFloatAttr(propIncrement, 1);

@@ -15,10 +15,11 @@ class IPAddressEdit;
 // ---- Spin edit --------------------------------------------------------------------------------
 
 // "spinedit": a number with up and down buttons, stored with ReadFloat / WriteFloat.
-// "type" is exactly "float" or "hex", else an integer; "minvalue", "maxvalue" (no limit
-// when both are 0) and "increment" are numbers; "button" exactly "classic" gives plus and
-// minus buttons, else the diagonal ones (up and down arrows); "default" is read with
-// platform::tolerantStrToFloat and never fails.
+// "type" is "integer", "float" or "hex" in any letter case (another value is refused, as
+// it would silently give an integer); "minvalue", "maxvalue" (no limit when both are 0; an
+// integer's fractional bounds are rounded inward) and "increment" are numbers; "button"
+// exactly "classic" gives plus and minus buttons, else the diagonal ones (up and down
+// arrows); "default" is read with platform::tolerantStrToFloat and never fails.
 class TxiSpinEditNode final : public TxiLabeledControlNode {
 public:
     explicit TxiSpinEditNode(TxiBaseControlNode* parent);

@@ -5,7 +5,9 @@
 #include "xi/XIConstants.h"
 #include "xi/XITools.h"
 
+#include <QSet>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -93,6 +95,40 @@ void ReadAttributesAt(TxiBaseControlNode& node, const platform::XmlNode& element
     }
 }
 
+// Whether the node keeps a value under its name: the kinds that may be nameless
+// (containers, buttons) keep none of their own.
+bool StoresUnderName(const TxiBaseControlNode& node) {
+    const auto* persistent = dynamic_cast<const TxiPersistentControlNode*>(&node);
+    return persistent && persistent->NeedsName();
+}
+
+// The names that the nodes read so far keep their values under, while ParseInterface
+// reads a description; containers build their children through BuildChildren meanwhile.
+QSet<QString>* namesInUse = nullptr;
+
+class NamesInUseScope {
+public:
+    NamesInUseScope() : outer_(std::exchange(namesInUse, &names_)) {}
+    ~NamesInUseScope() { namesInUse = outer_; }
+    NamesInUseScope(const NamesInUseScope&) = delete;
+    NamesInUseScope& operator=(const NamesInUseScope&) = delete;
+
+private:
+    QSet<QString> names_;
+    QSet<QString>* outer_;
+};
+
+// One storage holds the values of the whole tree, those inside containers too, so two
+// nodes keeping a value under one name would load each other's: the later one is refused.
+void RefuseDuplicateName(const TxiBaseControlNode& node, const platform::XmlNode& element) {
+    if (!namesInUse || !StoresUnderName(node))
+        return;
+    if (namesInUse->contains(node.Name()))
+        throw ExiParseError(xi::msgDuplicateName.arg(node.Name()), element.line(),
+                            element.column());
+    namesInUse->insert(node.Name());
+}
+
 } // namespace
 
 void RegisterElement(const QString& elementName, TxiBaseControlNodeClass nodeClass) {
@@ -116,6 +152,7 @@ std::unique_ptr<TxiRootControlNode> ParseInterface(TxiSourceType sourceType,
         throw ExiParseError(xi::msgRootNotFound.toString());
     CheckLimits(*element);
     SetDesignDpi(DesignDpi(*element, u"dpix"_s), DesignDpi(*element, u"dpiy"_s));
+    const NamesInUseScope names;
     BuildChildren(*element, *root);
     return root;
 }
@@ -125,6 +162,7 @@ void BuildChildren(const platform::XmlNode& element, TxiBaseControlNode& node) {
         if (const TxiBaseControlNodeClass nodeClass = FindElementClass(child->nodeName())) {
             TxiBaseControlNode& created = node.AddChild(nodeClass(&node));
             ReadAttributesAt(created, *child);
+            RefuseDuplicateName(created, *child);
             created.CreateControl();
         } else if (child->nodeName() != u"#comment") {
             throw ExiParseError(xi::msgUnknownElement.arg(child->nodeName()), child->line(),

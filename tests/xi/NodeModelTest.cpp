@@ -22,14 +22,14 @@ namespace {
 //   panel group
 //     box inner
 //     box twin
-//   box twin
+//   panel twin (keeps no value under its name)
 //   plain (nameless)
 //     box deep
 const QString treeDescription =
     u"<root>"
     "<box name=\"first\"/>"
     "<panel name=\"group\"><box name=\"inner\"/><box name=\"twin\"/></panel>"
-    "<box name=\"twin\"/>"
+    "<panel name=\"twin\"/>"
     "<plain><box name=\"deep\"/></plain>"
     "</root>"_s;
 
@@ -202,8 +202,8 @@ TEST_F(NodeModelTest, ReadsANodesLiveValueByItsName) {
 
 TEST_F(NodeModelTest, ReachesTheFirstOfTwoNodesOfOneName) {
     box(innerTwin).Value = u"inner one"_s;
-    box(outerTwin).Value = u"outer one"_s;
 
+    // The later panel would answer with the read's default.
     EXPECT_EQ(root_->ReadString(u"twin"_s, QString()), u"inner one"_s);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/base/Cp1251Codec.h"
 #include "platform/base/XmlDocument.h"
 #include "support/TestNames.h"
+#include "xi/XIControls.h"
 #include "xi/XIParser.h"
 #include "xi/XITools.h"
 
@@ -18,6 +19,7 @@ class ParserTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTestElements();
+        RegisterStandardControls();
         Log().clear();
     }
 
@@ -107,6 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"event call without a name", TxiSourceType::stRawXML,
                     u"<root>\n <box name=\"a\" onmodify=\"(x)\"/>\n</root>"_s, Raises::ParseError,
                     u"Events: procedure name not found!"_s, 2, 2},
+        FailureCase{
+            "a name kept twice", TxiSourceType::stRawXML,
+            u"<root><comboedit name=\"S\"/>\n<comboedit name=\"S\" default=\"x\"/></root>"_s,
+            Raises::ParseError,
+            u"Duplicate name \"S\": an earlier element keeps its value under it."_s, 2, 1},
+        FailureCase{"a name kept twice, once inside a container", TxiSourceType::stRawXML,
+                    u"<root>\n<box name=\"S\"/>\n<panel>\n  <box name=\"S\"/>\n</panel>\n</root>"_s,
+                    Raises::ParseError,
+                    u"Duplicate name \"S\": an earlier element keeps its value under it."_s, 4, 3},
         FailureCase{"letters in dpix", TxiSourceType::stRawXML, u"<root dpix=\"abc\"/>"_s,
                     Raises::XmlError, QString(), 1, 1},
         FailureCase{"negative dpix", TxiSourceType::stRawXML,
@@ -203,6 +214,13 @@ TEST_F(ParserTest, CreatesAContainersControlAfterThoseOfItsChildren) {
     Parse(u"<root><panel name=\"outer\"><box name=\"a\"/><box name=\"b\"/></panel></root>"_s);
 
     EXPECT_EQ(Log(), (std::vector{u"create:a"_s, u"create:b"_s, u"create:outer"_s}));
+}
+
+TEST_F(ParserTest, TakesANameTwiceWhenOnlyOneNodeKeepsAValueUnderIt) {
+    // Containers keep no value of their own; names are exact, as storage keys are.
+    const auto root = Parse(
+        u"<root><panel name='S'><box name='S'/></panel><panel name='S'/><box name='s'/></root>"_s);
+    EXPECT_EQ(root->Children().size(), 3u);
 }
 
 TEST_F(ParserTest, MatchesElementNamesInAnyLetterCase) {

@@ -80,9 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     Attributes, SpinEditAttributeTest,
     ::testing::Values(AttributeCase{u"type='float'"_s, SpinValueType::Float, diagonal, 0, 0, 1},
                       AttributeCase{u"type='hex'"_s, SpinValueType::Hex, diagonal, 0, 0, 1},
-                      // Exact comparisons: other spellings give the defaults.
-                      AttributeCase{u"type='Float'"_s, integer, diagonal, 0, 0, 1},
-                      AttributeCase{u"type='real'"_s, integer, diagonal, 0, 0, 1},
+                      // The type in any letter case, the button exactly.
+                      AttributeCase{u"type='Float'"_s, SpinValueType::Float, diagonal, 0, 0, 1},
                       AttributeCase{u"button='classic'"_s, integer, SpinButtonKind::Classic, 0, 0,
                                     1},
                       AttributeCase{u"button='Classic'"_s, integer, diagonal, 0, 0, 1},
@@ -128,6 +127,74 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{u"default='abc'"_s, std::nullopt, 0, u"0"_s},
                       LoadCase{u"default='--(7'"_s, std::nullopt, 7, u"7"_s},
                       LoadCase{u"default='-12'"_s, 3, 3, u"3"_s}),
+    testsupport::caseName);
+
+// A description whose saved value loads as itself and is saved again unchanged, or that is
+// refused for its "type" (no saved value).
+struct ReloadCase {
+    QString name;
+    QString elements;
+    std::optional<double> saved;
+};
+
+void PrintTo(const ReloadCase& example, std::ostream* out) {
+    *out << example.name.toStdString();
+}
+
+class SpinEditReloadTest : public SpinEditNodeTest,
+                           public ::testing::WithParamInterface<ReloadCase> {
+protected:
+    // Loads the description from the storage given and returns what it saves.
+    IxiStoragePtr LoadAndSave(const IxiStoragePtr& stored) {
+        Build(GetParam().elements, stored);
+        IxiStoragePtr saved = TxiMemoryStorage::CreateStorage();
+        SaveTree(interface_->Root(), *saved);
+        return saved;
+    }
+};
+
+TEST_P(SpinEditReloadTest, SavesAValueThatSurvivesALoadAndASecondSave) {
+    if (!GetParam().saved) {
+        try {
+            Build(GetParam().elements);
+            FAIL() << "the description was taken";
+        } catch (const platform::EXmlError& error) {
+            EXPECT_TRUE(error.message().startsWith(u"Attribute \"type\" of element <spinedit>"))
+                << error.message().toStdString();
+        }
+        return;
+    }
+    const IxiStoragePtr first = LoadAndSave(TxiMemoryStorage::CreateStorage());
+    EXPECT_EQ(first->ReadFloat(u"s"_s, -999), *GetParam().saved);
+    EXPECT_EQ(LoadAndSave(first)->ReadFloat(u"s"_s, -999), *GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SpinEditReloadTest,
+    ::testing::Values(
+        ReloadCase{u"fractional max"_s, u"<spinedit name='s' maxvalue='1.308' default='5'/>"_s, 1},
+        ReloadCase{u"fractional min"_s,
+                   u"<spinedit name='s' minvalue='-2.5' maxvalue='10' default='-9'/>"_s, -2},
+        ReloadCase{u"rounded beyond a fractional max"_s,
+                   u"<spinedit name='s' maxvalue='1.7' default='1.6'/>"_s, 1},
+        ReloadCase{u"hex within fractional bounds"_s,
+                   u"<spinedit name='s' type='hex' minvalue='0.5' maxvalue='9.9' default='0'/>"_s,
+                   1},
+        // No whole number between the bounds: the nearest one to the value.
+        ReloadCase{u"no whole number between the bounds"_s,
+                   u"<spinedit name='s' minvalue='1.2' maxvalue='1.8' default='5'/>"_s, 2},
+        ReloadCase{u"fractional bounds of a float"_s,
+                   u"<spinedit name='s' type='float' maxvalue='1.308' default='5'/>"_s, 1.308},
+        ReloadCase{u"unknown type"_s, u"<spinedit name='s' type='real'/>"_s, std::nullopt},
+        // The fuzzer's find, its bytes outside UTF-8 as the harness reads them.
+        ReloadCase{u"fuzzer's find"_s,
+                   u"<datetimecombo name='d' default='19991231'/>"
+                   u"<ipedit name='ip' default='301.1.1.1'/><hotkeyedit name='hk' default='-1'/>"
+                   u"<colorcombo name='c' default='$00FF00'/><fontcombo name='f' default=''/>"
+                   u"<spinedit name='sf' type='float"_s +
+                       QString(53, QChar::ReplacementCharacter) +
+                       u"' minvalue='-1e308' maxvalue='1.308' default='1e309'/>"_s,
+                   std::nullopt}),
     testsupport::caseName);
 
 TEST_F(SpinEditNodeTest, EditingMarksTheInterfaceModifiedAndIsSaved) {

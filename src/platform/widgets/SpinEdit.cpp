@@ -150,9 +150,9 @@ QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     if (!isLimited())
         return StepUpEnabled | StepDownEnabled;
     StepEnabled enabled = StepNone;
-    if (value_ < maxValue_)
+    if (value_ < bounded(maxValue_))
         enabled |= StepUpEnabled;
-    if (value_ > minValue_)
+    if (value_ > bounded(minValue_))
         enabled |= StepDownEnabled;
     return enabled;
 }
@@ -165,14 +165,27 @@ void SpinEdit::changeEvent(QEvent* event) {
 
 double SpinEdit::bounded(double value) const {
     double result = std::isnan(value) ? 0 : std::clamp(value, -largest, largest);
-    if (valueType_ != SpinValueType::Float)
-        result = std::round(result);
-    if (valueType_ == SpinValueType::Hex)
-        result = std::clamp(result, -hexLimit, hexLimit);
     if (isLimited())
         result = std::clamp(result, minValue_, maxValue_);
+    if (valueType_ != SpinValueType::Float)
+        result = wholeNumberNear(result);
     // No "-0".
     return result + 0.0;
+}
+
+// A fractional bound is no whole number, and rounding a value within the bounds may leave
+// them (1.6 within a bound of 1.7 gives 2): the whole number is kept between the bounds
+// rounded inward. When no whole number lies between them, the one nearest to the value is
+// kept. Either way the result rounds to itself, so a saved value loads unchanged.
+double SpinEdit::wholeNumberNear(double value) const {
+    double result = std::round(value);
+    const double lowest = std::ceil(minValue_);
+    const double highest = std::floor(maxValue_);
+    if (isLimited() && lowest <= highest)
+        result = std::clamp(result, lowest, highest);
+    if (valueType_ == SpinValueType::Hex)
+        result = std::clamp(result, -hexLimit, hexLimit);
+    return result;
 }
 
 void SpinEdit::takeValue(double value, bool showIt) {

@@ -26,9 +26,11 @@ enum class SpinButtonKind : std::uint8_t {
 // A number field with up and down buttons. Its value is a double; Integer and Hex hold
 // whole numbers (a value is rounded half away from zero), Hex within +-2^53, where every
 // whole number is exact. The value stays within minValue() and maxValue() unless both are
-// 0. Bounds that cross (as while one is set before the other) limit nothing, so that
-// setting a new range bound by bound keeps a value that lies within it. Each button press, Up or
-// Down key or wheel step adds or subtracts increment() (Page Up and Page Down ten of them).
+// 0; a whole number stays within them rounded inward, or is the nearest one when no whole
+// number lies between them. Bounds that cross (as while one is set before the other) limit
+// nothing, so that setting a new range bound by bound keeps a value that lies within it.
+// Each button press, Up or Down key or wheel step adds or subtracts increment() (Page Up
+// and Page Down ten of them).
 //
 // Texts: Integer "-12", Float "-1.25" with up to six decimals, Hex "FF" or "-1A" (typed in
 // either letter case). While the user types, every complete number within the bounds
@@ -78,6 +80,8 @@ protected:
 private:
     // The value as the value type and the bounds make it.
     double bounded(double value) const;
+    // The whole number that an Integer or Hex edit holds for a value within the bounds.
+    double wholeNumberNear(double value) const;
     // Takes the value; rewrites the text unless the user is typing it.
     void takeValue(double value, bool showIt);
     void showValue();

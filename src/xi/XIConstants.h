@@ -18,8 +18,6 @@ inline constexpr QStringView msgDesignDpiBelowOne =
     u"Attribute \"%1\" of the document element has the value \"%2\", which is not a number of "
     u"dots per inch of 1 or more.";
 // %1: the limit.
-inline constexpr QStringView msgTooManyElements = u"The description holds more than %1 elements.";
-// %1: the limit.
 inline constexpr QStringView msgNestedTooDeep =
     u"The description nests elements more than %1 levels deep.";
 // %1: the attribute, %2: the element, %3: the limit.

@@ -21,8 +21,6 @@ inline constexpr QStringView msgDesignDpiBelowOne =
 inline constexpr QStringView msgDuplicateName =
     u"Duplicate name \"%1\": an earlier element keeps its value under it.";
 // %1: the limit.
-inline constexpr QStringView msgTooManyElements = u"The description holds more than %1 elements.";
-// %1: the limit.
 inline constexpr QStringView msgNestedTooDeep =
     u"The description nests elements more than %1 levels deep.";
 // %1: the attribute, %2: the element, %3: the limit.

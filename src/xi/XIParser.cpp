@@ -26,36 +26,35 @@ std::vector<ElementEntry>& ElementRegistry() {
     return registry;
 }
 
+// The element limit is the reader's to keep, so that a description far beyond it is
+// refused before the rest of it is read.
 std::unique_ptr<platform::XmlDocument> LoadDocument(TxiSourceType sourceType,
                                                     const QString& source) {
+    const platform::XmlLimits limits{.elements = maxDescriptionElements};
     switch (sourceType) {
     case TxiSourceType::stFile:
-        return platform::XmlDocument::LoadFromFile(source);
+        return platform::XmlDocument::LoadFromFile(source, limits);
     case TxiSourceType::stResource:
-        return platform::XmlDocument::LoadFromResource(u"RT_RCDATA"_s, source);
+        return platform::XmlDocument::LoadFromResource(u"RT_RCDATA"_s, source, limits);
     case TxiSourceType::stRawXML:
-        return platform::XmlDocument::LoadXML(source);
+        return platform::XmlDocument::LoadXML(source, limits);
     case TxiSourceType::stRawBinaryXML:
         return platform::XmlDocument::LoadBinaryXML(source.toUtf8());
     }
     return nullptr;
 }
 
-// Refuses a description beyond the limits, at the first element that passes one. The walk
-// keeps its own stack: the XML reader takes documents nested far deeper than a call stack.
+// Refuses a description beyond the limits that the XML reader does not keep, at the first
+// element that passes one.
 void CheckLimits(const platform::XmlNode& documentElement) {
     struct Pending {
         const platform::XmlNode* node;
         int depth;
     };
     std::vector<Pending> pending{{&documentElement, 0}};
-    int elements = 0;
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
-        if (depth > 0 && ++elements > maxDescriptionElements)
-            throw ExiParseError(xi::msgTooManyElements.toString().arg(maxDescriptionElements),
-                                node->line(), node->column());
         if (depth > maxDescriptionDepth)
             throw ExiParseError(xi::msgNestedTooDeep.toString().arg(maxDescriptionDepth),
                                 node->line(), node->column());

@@ -37,8 +37,10 @@ inline constexpr int maxDescriptionText = 65536;    // characters of one attribu
 // controls, none is placed yet. Scales every size read from then on from the document
 // element's "dpix" and "dpiy" (96 when absent) to the screen.
 // Throws ExiParseError ("Root not found.", unknown elements, missing names, a name that an
-// earlier element keeps its value under, a "dpix" or "dpiy" below 1, a description beyond
-// the limits above; placed at the element) and platform::EXmlError from the XML reader.
+// earlier element keeps its value under, a "dpix" or "dpiy" below 1, a description nested too
+// deep or with too long a text; placed at the element) and platform::EXmlError from the XML
+// reader, which also refuses a description of more elements than the limit, at the first
+// element past it, before reading the rest.
 // Nothing is returned on failure.
 std::unique_ptr<TxiRootControlNode> ParseInterface(TxiSourceType sourceType, const QString& source);
 

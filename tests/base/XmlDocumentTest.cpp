@@ -480,6 +480,25 @@ TEST_F(XmlFileTest, UnreadableFilesNameTheFileAndTheReason) {
     EXPECT_EQ(error.line(), 0);
 }
 
+// "<r>", blanks and "</r>", size characters in all.
+QString documentOfSize(qsizetype size) {
+    return u"<r>"_s + QString(size - 7, u' ') + u"</r>"_s;
+}
+
+TEST_F(XmlFileTest, AFileLargerThanTheLimitIsRefusedUnread) {
+    const QString atTheLimit = write(documentOfSize(platform::maxXmlDocumentSize).toUtf8());
+    EXPECT_EQ(rootOf(XmlDocument::LoadFromFile(atTheLimit)).nodeName(), u"r"_s);
+
+    const QString past = write(documentOfSize(platform::maxXmlDocumentSize + 1).toUtf8());
+    // A device tells no size, and gives more than any limit.
+    for (const QString& path : {past, u"/dev/zero"_s}) {
+        SCOPED_TRACE(path.toStdString());
+        const EXmlError error = xmlErrorOf([&] { XmlDocument::LoadFromFile(path); });
+        EXPECT_EQ(error.message(), u"The file \"%1\" is larger than 4194304 bytes."_s.arg(path));
+        EXPECT_EQ(error.line(), 0);
+    }
+}
+
 TEST(XmlTextTest, TextIsNotDecodedAgainByItsDeclaration) {
     const QString declarations[] = {
         u"<?xml version=\"1.0\" encoding=\"cp1251\"?>"_s,
@@ -491,6 +510,15 @@ TEST(XmlTextTest, TextIsNotDecodedAgainByItsDeclaration) {
         const auto document = XmlDocument::LoadXML(declaration + u"<r c=\"Путь\"/>"_s);
         EXPECT_EQ(rootOf(document).GetAttr(u"c"), u"Путь"_s);
     }
+}
+
+TEST(XmlTextTest, ATextLongerThanTheLimitIsRefused) {
+    EXPECT_EQ(rootOf(XmlDocument::LoadXML(documentOfSize(platform::maxXmlDocumentSize))).nodeName(),
+              u"r"_s);
+    EXPECT_EQ(xmlErrorOf([] {
+                  XmlDocument::LoadXML(documentOfSize(platform::maxXmlDocumentSize + 1));
+              }).message(),
+              u"The document is longer than 4194304 characters."_s);
 }
 
 TEST(XmlTextTest, TheBinaryFormIsRefused) {
@@ -617,6 +645,60 @@ TEST_F(XmlExternalEntityTest, AnExternalDtdIsNotLoaded) {
     expectRefused(u"<!DOCTYPE r SYSTEM \"%1\"><r>&secret;</r>"_s.arg(dtdUrl),
                   u"The entity \"secret\" is not declared in the document; external entities "
                   "and DTDs are never loaded."_s);
+}
+
+// ---- Limits ------------------------------------------------------------------------------
+
+// An element <a> with count attributes a0="" a1="" ….
+QString elementWithAttributes(qsizetype count) {
+    QString element = u"<a"_s;
+    for (qsizetype index = 0; index < count; ++index)
+        element += u" a%1=\"\""_s.arg(index);
+    return element + u"/>"_s;
+}
+
+TEST(XmlLimitTest, AnElementWithTooManyAttributesIsRefusedAtItsPlace) {
+    const QString tooMany = elementWithAttributes(platform::maxXmlAttributes + 1);
+    const struct {
+        const char* what;
+        QString xml;
+        int line;
+        int column;
+    } cases[] = {
+        {"written out", u"<r>\n  %1</r>"_s.arg(tooMany), 2, 3},
+        {"in an entity's text", u"<!DOCTYPE r [<!ENTITY e '%1'>]>\n<r>&e;</r>"_s.arg(tooMany), 2,
+         1},
+    };
+    for (const auto& [what, xml, line, column] : cases) {
+        SCOPED_TRACE(what);
+        const EXmlError error = xmlErrorOf([&xml = xml] { XmlDocument::LoadXML(xml); });
+        EXPECT_EQ(error.message(), u"Element <a> has more than 256 attributes."_s);
+        EXPECT_EQ(error.line(), line);
+        EXPECT_EQ(error.column(), column);
+    }
+}
+
+TEST(XmlLimitTest, EqualsSignsOutsideTagsOrInQuotesAreNoAttributes) {
+    const QString equalsSigns(2 * platform::maxXmlAttributes, u'=');
+    const QString xml = u"<?pi %1?><r b='%1'><!-- %1 --><![CDATA[%1]]>%2</r>"_s.arg(
+        equalsSigns, elementWithAttributes(platform::maxXmlAttributes));
+    const auto document = XmlDocument::LoadXML(xml);
+    EXPECT_EQ(rootOf(document).child(2).attributes().size(),
+              std::size_t{platform::maxXmlAttributes});
+}
+
+TEST(XmlLimitTest, ReadingStopsAtTheFirstElementPastTheCallersLimit) {
+    const platform::XmlLimits limits{.elements = 3};
+    // Nested elements count as siblings do; the document element does not.
+    EXPECT_EQ(rootOf(XmlDocument::LoadXML(u"<r><a><b/></a><c/></r>"_s, limits)).childCount(), 2u);
+
+    // What follows the element past the limit is malformed, but never read.
+    const EXmlError error =
+        xmlErrorOf([&] { XmlDocument::LoadXML(u"<r><a><b/></a>\n<c/> <d/><e></r>"_s, limits); });
+    EXPECT_EQ(error.message(),
+              u"The document holds more than 3 elements below its document element."_s);
+    EXPECT_EQ(error.line(), 2);
+    EXPECT_EQ(error.column(), 6);
 }
 
 } // namespace

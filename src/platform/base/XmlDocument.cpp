@@ -175,25 +175,33 @@ struct SourcePosition {
 };
 
 // Maps character offsets in the source to lines and columns, counting CR LF, CR and LF
-// each as one line break as XML does.
-class LineIndex {
+// each as one line break as XML does. The offsets asked for mostly grow as the source is
+// read, so it walks on from the last one and starts again from the top only for an earlier
+// one: a document refused early is not walked to its end, and no table of lines is kept.
+class LineCursor {
 public:
-    explicit LineIndex(QStringView text) {
-        starts_.push_back(0);
-        for (qsizetype at = 0; at < text.size(); ++at) {
-            const bool crlf = text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n';
-            if ((text[at] == u'\n' || text[at] == u'\r') && !crlf)
-                starts_.push_back(at + 1);
-        }
-    }
+    explicit LineCursor(QStringView text) : text_(text) {}
 
-    SourcePosition positionOf(qsizetype offset) const {
-        const auto lineStart = std::prev(std::upper_bound(starts_.begin(), starts_.end(), offset));
-        return {int(lineStart - starts_.begin()) + 1, int(offset - *lineStart) + 1};
+    SourcePosition positionOf(qsizetype offset) {
+        if (offset < at_)
+            *this = LineCursor(text_);
+        const char16_t* characters = text_.utf16();
+        for (; at_ < offset; ++at_) {
+            const bool crlf =
+                characters[at_] == u'\r' && at_ + 1 < text_.size() && characters[at_ + 1] == u'\n';
+            if ((characters[at_] == u'\n' || characters[at_] == u'\r') && !crlf) {
+                ++line_;
+                lineStart_ = at_ + 1;
+            }
+        }
+        return {line_, int(offset - lineStart_) + 1};
     }
 
 private:
-    std::vector<qsizetype> starts_;
+    QStringView text_;
+    qsizetype at_ = 0;
+    int line_ = 1;
+    qsizetype lineStart_ = 0;
 };
 
 bool isPredefinedEntity(QStringView name) {
@@ -225,6 +233,80 @@ qsizetype countEntityReferences(QStringView text) {
     return count;
 }
 
+// Where the markup that starts at "at" with opening ends after closing; the end of the text
+// when it never does.
+qsizetype endOfMarkup(QStringView text, qsizetype at, QStringView opening, QStringView closing) {
+    const qsizetype end = text.indexOf(closing, at + opening.size());
+    return end < 0 ? text.size() : end + closing.size();
+}
+
+struct TagScan {
+    qsizetype end;         // its ">", or a "<" that no well-formed tag holds there
+    qsizetype equalsSigns; // outside quoted values
+};
+
+TagScan scanTag(QStringView text, qsizetype at) {
+    TagScan scan{at + 1, 0};
+    char16_t quote = 0;
+    const char16_t* characters = text.utf16();
+    for (; scan.end < text.size(); ++scan.end) {
+        const char16_t character = characters[scan.end];
+        if (quote != 0) {
+            if (character == quote)
+                quote = 0;
+        } else if (character == u'"' || character == u'\'') {
+            quote = character;
+        } else if (character == u'=') {
+            ++scan.equalsSigns;
+        } else if (character == u'>' || character == u'<') {
+            break;
+        }
+    }
+    return scan;
+}
+
+// The start of the first tag that may hold more than maxXmlAttributes attributes. Every
+// attribute needs an "=" outside quotes, so counting them bounds a tag's attributes before
+// the underlying reader compares them; a declaration in the DTD is counted as a tag, which
+// only errs on the strict side. Comments, CDATA sections and processing instructions hold
+// no tags.
+std::optional<qsizetype> tagWithTooManyAttributes(QStringView text) {
+    static const std::array<std::pair<QStringView, QStringView>, 3> tagless{{
+        {u"<!--", u"-->"},
+        {u"<![CDATA[", u"]]>"},
+        {u"<?", u"?>"},
+    }};
+    qsizetype at = 0;
+    while ((at = text.indexOf(u'<', at)) >= 0) {
+        const QStringView rest = text.sliced(at);
+        const auto markup = std::find_if(tagless.begin(), tagless.end(), [rest](const auto& kind) {
+            return rest.startsWith(kind.first);
+        });
+        if (markup != tagless.end()) {
+            at = endOfMarkup(text, at, markup->first, markup->second);
+            continue;
+        }
+        const TagScan tag = scanTag(text, at);
+        if (tag.equalsSigns > maxXmlAttributes)
+            return at;
+        at = tag.end;
+    }
+    return std::nullopt;
+}
+
+QString elementNameAt(QStringView text, qsizetype tagStart) {
+    qsizetype end = tagStart + 1;
+    while (end < text.size() && isNameCharacter(text[end]))
+        ++end;
+    return text.sliced(tagStart + 1, end - tagStart - 1).toString();
+}
+
+[[noreturn]] void throwTooManyAttributes(const QString& element, SourcePosition position) {
+    throw EXmlError(
+        u"Element <%1> has more than %2 attributes."_s.arg(element).arg(maxXmlAttributes),
+        position.line, position.column);
+}
+
 } // namespace
 
 // ---- Tree building -----------------------------------------------------------------------
@@ -232,13 +314,15 @@ qsizetype countEntityReferences(QStringView text) {
 // Turns the token stream of QXmlStreamReader into the node tree of the document element.
 class XmlTreeBuilder {
 public:
-    explicit XmlTreeBuilder(const QString& source)
-        : source_(source), lines_(source), reader_(source) {
+    XmlTreeBuilder(const QString& source, const XmlLimits& limits)
+        : source_(source), limits_(limits), lines_(source), reader_(source) {
         reader_.setNamespaceProcessing(false);
         reader_.setEntityExpansionLimit(kEntityExpansionLimit);
     }
 
     std::unique_ptr<XmlNode> build() {
+        if (const std::optional<qsizetype> tag = tagWithTooManyAttributes(source_))
+            throwTooManyAttributes(elementNameAt(source_, *tag), lines_.positionOf(*tag));
         while (!reader_.atEnd()) {
             reader_.readNext();
             if (reader_.hasError())
@@ -290,6 +374,7 @@ private:
         const qsizetype tagStart = source_.lastIndexOf(u'<', tagEnd - 1);
         auto element = newNode(XmlNode::Kind::Element, reader_.qualifiedName().toString(),
                                tagStart >= 0 ? tagStart : previousTokenEnd_);
+        checkLimits(*element);
         for (const QXmlStreamAttribute& attribute : reader_.attributes()) {
             element->attributes_.push_back(
                 {attribute.qualifiedName().toString(), attribute.value().toString()});
@@ -300,6 +385,19 @@ private:
         else
             open_.back()->children_.push_back(std::move(element));
         open_.push_back(opened);
+    }
+
+    // Tags that an entity's text holds were not seen before reading, so attributes are
+    // counted here as well.
+    void checkLimits(const XmlNode& element) {
+        const SourcePosition position{element.line(), element.column()};
+        if (reader_.attributes().size() > maxXmlAttributes)
+            throwTooManyAttributes(element.nodeName(), position);
+        if (!open_.empty() && ++elements_ > limits_.elements) {
+            throw EXmlError(u"The document holds more than %1 elements below its document "
+                            "element."_s.arg(limits_.elements),
+                            position.line, position.column);
+        }
     }
 
     void appendCharacters() {
@@ -352,7 +450,7 @@ private:
         }
     }
 
-    std::unique_ptr<XmlNode> newNode(XmlNode::Kind kind, QString name, qsizetype offset) const {
+    std::unique_ptr<XmlNode> newNode(XmlNode::Kind kind, QString name, qsizetype offset) {
         const SourcePosition position = lines_.positionOf(offset);
         return std::unique_ptr<XmlNode>(
             new XmlNode(kind, std::move(name), position.line, position.column));
@@ -364,7 +462,8 @@ private:
     }
 
     const QString& source_;
-    const LineIndex lines_;
+    const XmlLimits limits_;
+    LineCursor lines_;
     QXmlStreamReader reader_;
     std::unique_ptr<XmlNode> root_;
     std::vector<XmlNode*> open_;
@@ -372,6 +471,7 @@ private:
     bool pendingTextIsContent_ = false;
     qsizetype pendingTextStart_ = 0;
     qsizetype previousTokenEnd_ = 0;
+    qsizetype elements_ = 0;
 };
 
 // ---- XmlNode -----------------------------------------------------------------------------
@@ -468,13 +568,19 @@ int XmlNode::GetEnumAttr(QStringView name, const QStringList& allowed, int defau
 
 namespace {
 
+// A device or a growing file may give more than its size said, so the read stops one byte
+// past the limit.
 QByteArray readAll(QFile& file) {
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    if (file.open(QIODevice::ReadOnly) && file.size() <= maxXmlDocumentSize)
+        bytes = file.read(maxXmlDocumentSize + 1);
     if (file.error() != QFileDevice::NoError) {
         throw EXmlError(
             u"Cannot read the file \"%1\": %2."_s.arg(file.fileName(), file.errorString()));
+    }
+    if (std::max(file.size(), qint64(bytes.size())) > maxXmlDocumentSize) {
+        throw EXmlError(u"The file \"%1\" is larger than %2 bytes."_s.arg(file.fileName())
+                            .arg(maxXmlDocumentSize));
     }
     return bytes;
 }
@@ -483,33 +589,39 @@ QByteArray readAll(QFile& file) {
 
 XmlDocument::XmlDocument(std::unique_ptr<XmlNode> root) : root_(std::move(root)) {}
 
-std::unique_ptr<XmlDocument> XmlDocument::LoadFromFile(const QString& path) {
+std::unique_ptr<XmlDocument> XmlDocument::LoadFromFile(const QString& path,
+                                                       const XmlLimits& limits) {
     QFile file(path);
-    return LoadFromBytes(readAll(file));
+    return LoadFromBytes(readAll(file), limits);
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::LoadFromResource(const QString& typeName,
-                                                           const QString& name) {
+                                                           const QString& name,
+                                                           const XmlLimits& limits) {
     QFile resource(u":/%1/%2"_s.arg(typeName, name));
     if (!resource.exists()) {
         throw EXmlError(
             u"The program resource \"%1\" of type \"%2\" does not exist."_s.arg(name, typeName));
     }
-    return LoadFromBytes(readAll(resource));
+    return LoadFromBytes(readAll(resource), limits);
 }
 
-std::unique_ptr<XmlDocument> XmlDocument::LoadXML(const QString& xmlText) {
+std::unique_ptr<XmlDocument> XmlDocument::LoadXML(const QString& xmlText, const XmlLimits& limits) {
     // A byte order mark that survived decoding somewhere else is not part of the document.
     const QString source = xmlText.startsWith(QChar::ByteOrderMark) ? xmlText.sliced(1) : xmlText;
-    return std::unique_ptr<XmlDocument>(new XmlDocument(XmlTreeBuilder(source).build()));
+    if (source.size() > maxXmlDocumentSize) {
+        throw EXmlError(u"The document is longer than %1 characters."_s.arg(maxXmlDocumentSize));
+    }
+    return std::unique_ptr<XmlDocument>(new XmlDocument(XmlTreeBuilder(source, limits).build()));
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::LoadBinaryXML(const QByteArray& /*data*/) {
     throw EXmlError(u"The binary XML form is not supported; give the document as XML text."_s);
 }
 
-std::unique_ptr<XmlDocument> XmlDocument::LoadFromBytes(const QByteArray& bytes) {
-    return LoadXML(decodeDocument(bytes));
+std::unique_ptr<XmlDocument> XmlDocument::LoadFromBytes(const QByteArray& bytes,
+                                                        const XmlLimits& limits) {
+    return LoadXML(decodeDocument(bytes), limits);
 }
 
 } // namespace platform

@@ -8,14 +8,30 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace platform {
 
+// The reader's own bounds, which any document it is given could otherwise pass: its size
+// (bytes of a file or resource, characters of a text), checked before it is read, and the
+// attributes of one element, each of which the underlying reader compares with all earlier
+// ones, so that their cost grows with the square of their count.
+inline constexpr qsizetype maxXmlDocumentSize = 4 * 1024 * 1024;
+inline constexpr qsizetype maxXmlAttributes = 256;
+
+// Bounds a caller sets on what it reads. The first element past one is refused with
+// EXmlError at its place, and nothing after it is read.
+struct XmlLimits {
+    // Elements below the document element.
+    qsizetype elements = std::numeric_limits<qsizetype>::max();
+};
+
 // Every failure of the XML reader: malformed XML, an unreadable file, a missing resource,
-// an unsupported encoding or binary form, and an attribute value that does not convert.
+// an unsupported encoding or binary form, a document beyond a limit, and an attribute value
+// that does not convert.
 // line() and column() give the place in the source (1-based, columns in characters), or 0
 // when the failure has no place, such as a missing file.
 class EXmlError : public Exception {
@@ -98,13 +114,15 @@ class XmlDocument {
 public:
     // Bytes are decoded by the encoding named in the XML declaration: UTF-8 (also when none
     // is named, with or without a byte order mark) or cp1251 / windows-1251.
-    static std::unique_ptr<XmlDocument> LoadFromFile(const QString& path);
+    static std::unique_ptr<XmlDocument> LoadFromFile(const QString& path,
+                                                     const XmlLimits& limits = {});
     // The program resource of that type and name, kept as the Qt resource
     // ":/<typeName>/<name>", for example ":/RT_RCDATA/ID_SETTINGS".
-    static std::unique_ptr<XmlDocument> LoadFromResource(const QString& typeName,
-                                                         const QString& name);
+    static std::unique_ptr<XmlDocument>
+    LoadFromResource(const QString& typeName, const QString& name, const XmlLimits& limits = {});
     // Text that is already characters: an encoding in its declaration is not applied again.
-    static std::unique_ptr<XmlDocument> LoadXML(const QString& xmlText);
+    static std::unique_ptr<XmlDocument> LoadXML(const QString& xmlText,
+                                                const XmlLimits& limits = {});
     // Always throws EXmlError: the binary form of XML documents is not supported.
     static std::unique_ptr<XmlDocument> LoadBinaryXML(const QByteArray& data);
 
@@ -114,7 +132,8 @@ public:
 private:
     explicit XmlDocument(std::unique_ptr<XmlNode> root);
 
-    static std::unique_ptr<XmlDocument> LoadFromBytes(const QByteArray& bytes);
+    static std::unique_ptr<XmlDocument> LoadFromBytes(const QByteArray& bytes,
+                                                      const XmlLimits& limits);
 
     std::unique_ptr<XmlNode> root_;
 };

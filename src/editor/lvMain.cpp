@@ -12,6 +12,7 @@
 #include "editor/lvLocationJumps.h"
 #include "editor/lvLocationList.h"
 #include "editor/lvLocations.h"
+#include "editor/lvLog.h"
 #include "editor/lvQspLexer.h"
 #include "editor/lvRecentFilesMenu.h"
 #include "editor/lvResources.h"
@@ -34,7 +35,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
@@ -54,8 +54,6 @@ using namespace Qt::StringLiterals;
 using editor::scaled;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcWindow, "lorvane.editor")
 
 const QString unsavedDocumentName = u"Новый файл"_s;
 const QString lastFileNameKey = u"LastFileName"_s;
@@ -536,7 +534,7 @@ TMainForm::WindowPlacement TMainForm::readWindowPlacement(const WindowPlacement&
                 .maximized = FStorage->ReadBool(windowMaximizedKey, design.maximized),
                 .listWidth = FStorage->ReadInteger(locationListWidthKey, design.listWidth)};
     } catch (const platform::EFileError& error) {
-        qCWarning(lcWindow) << "window placement not read:" << error.message();
+        qCWarning(editor::EditorLog) << "window placement not read:" << error.message();
         return design;
     }
 }
@@ -549,7 +547,7 @@ void TMainForm::keepWindowPlacement() {
         FStorage->WriteBool(windowMaximizedKey, isMaximized());
         FStorage->WriteInteger(locationListWidthKey, JvSplitter1->sizes().constFirst());
     } catch (const platform::EFileError& error) {
-        qCWarning(lcWindow) << "window placement not written:" << error.message();
+        qCWarning(editor::EditorLog) << "window placement not written:" << error.message();
     }
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lvRecentFiles.h"
 
+#include "editor/lvLog.h"
 #include "platform/base/Exception.h"
 
-#include <QLoggingCategory>
 #include <algorithm>
 #include <iterator>
 
@@ -12,8 +12,6 @@ using namespace Qt::StringLiterals;
 namespace editor {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRecentFiles, "lorvane.editor")
 
 // Where earlier versions kept the whole list, a path a line.
 const QString singleTextKey = u"RecentFiles"_s;
@@ -98,7 +96,7 @@ RecentFiles readRecentFiles(IxiStorage& storage) {
             return files;
         return RecentFiles(storage.ReadString(singleTextKey, {}).split(u'\n'));
     } catch (const platform::EFileError& error) {
-        qCWarning(lcRecentFiles) << "recent files not read:" << error.message();
+        qCWarning(EditorLog) << "recent files not read:" << error.message();
         return {};
     }
 }
@@ -109,7 +107,7 @@ void writeRecentFiles(IxiStorage& storage, const RecentFiles& files) {
             writeIfChanged(storage, entryKey(index), encodeEntry(files.paths().value(index)));
         writeIfChanged(storage, singleTextKey, {});
     } catch (const platform::EFileError& error) {
-        qCWarning(lcRecentFiles) << "recent files not written:" << error.message();
+        qCWarning(EditorLog) << "recent files not written:" << error.message();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using platform::EXmlError;
@@ -490,11 +491,21 @@ TEST_F(XmlFileTest, AFileLargerThanTheLimitIsRefusedUnread) {
     EXPECT_EQ(rootOf(XmlDocument::LoadFromFile(atTheLimit)).nodeName(), u"r"_s);
 
     const QString past = write(documentOfSize(platform::maxXmlDocumentSize + 1).toUtf8());
-    // A device tells no size, and gives more than any limit.
-    for (const QString& path : {past, u"/dev/zero"_s}) {
+    const EXmlError error = xmlErrorOf([&] { XmlDocument::LoadFromFile(past); });
+    EXPECT_EQ(error.message(), u"The file \"%1\" is larger than 4194304 bytes."_s.arg(past));
+    EXPECT_EQ(error.line(), 0);
+}
+
+// A device would never end, and a pipe would hold the reader in the open until a writer came.
+TEST_F(XmlFileTest, DevicesAndPipesAreRefusedUnopened) {
+    const QString pipe = directory_.filePath(u"pipe.xml"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {u"/dev/zero"_s, pipe}) {
         SCOPED_TRACE(path.toStdString());
         const EXmlError error = xmlErrorOf([&] { XmlDocument::LoadFromFile(path); });
-        EXPECT_EQ(error.message(), u"The file \"%1\" is larger than 4194304 bytes."_s.arg(path));
+        EXPECT_EQ(error.message(),
+                  u"Cannot read the file \"%1\": it is not a regular file (a device, a pipe or a "
+                  u"folder)."_s.arg(path));
         EXPECT_EQ(error.line(), 0);
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/base/Cp1251Codec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -591,6 +592,14 @@ XmlDocument::XmlDocument(std::unique_ptr<XmlNode> root) : root_(std::move(root))
 
 std::unique_ptr<XmlDocument> XmlDocument::LoadFromFile(const QString& path,
                                                        const XmlLimits& limits) {
+    // Opening a pipe blocks until a writer comes, and a device never ends: only a regular file
+    // (a link is followed) is opened. A path naming nothing is left to the open, which says why.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        throw EXmlError(
+            u"Cannot read the file \"%1\": it is not a regular file (a device, a pipe or a folder)."_s
+                .arg(path));
+    }
     QFile file(path);
     return LoadFromBytes(readAll(file), limits);
 }

@@ -90,6 +90,10 @@ const QString settingsDamagedMessage =
 const QString settingsMovedAsideMessage =
     u"Файл настроек \"%1\" повреждён (его не удалось прочитать дальше строки %2) и "
     u"сохранён под именем \"%3\". Настройки записываются в новый файл."_s;
+const QString lossyFileMessage =
+    u"Файл «%1» в кодировке %2 содержит байты, которые редактор не может сохранить как есть "
+    u"(одиночный суррогат или лишний последний байт), первые — в строке %3. Они показаны "
+    u"знаком «\uFFFD», и при сохранении файл изменится."_s;
 const QString missingRecentFileMessage =
     u"Файл «%1» не найден. Он убран из списка последних файлов."_s;
 const QString windowWidthKey = u"WindowWidth"_s;
@@ -611,16 +615,17 @@ void TMainForm::UpdateEditActions() {
 
 // ---- Document files -----------------------------------------------------------------------
 
-void TMainForm::readIntoEditor(const QString& path) {
+int TMainForm::readIntoEditor(const QString& path) {
     // A big file takes a moment: say what is being read before the window stops answering.
     statusBar()->showMessage(u"Загрузка файла %1..."_s.arg(QDir::toNativeSeparators(path)));
     statusBar()->repaint();
     const auto clearStatus = qScopeGuard([this] { statusBar()->clearMessage(); });
-    editor::SourceFormat format;
+    editor::SourceRead read;
     edCode->loadText(
-        [&](editor::SourceTextSink& sink) { format = editor::readSourceFile(path, sink); });
-    edCode->setSourceFormat(format);
+        [&](editor::SourceTextSink& sink) { read = editor::readSourceFile(path, sink); });
+    edCode->setSourceFormat(read.format);
     showSourceFormat();
+    return read.lossLine;
 }
 
 void TMainForm::showSourceFormat() {
@@ -640,23 +645,32 @@ void TMainForm::acEncodingExecute(editor::SourceEncoding encoding) {
     showSourceFormat();
 }
 
-void TMainForm::documentLoaded() {
+void TMainForm::documentLoaded(int lossLine) {
     setAwaitingFile(false);
-    FModified = false;
+    // A document that the next save would change does not match its file.
+    FModified = lossLine != 0;
     UpdateCaption();
     RefreshLocations();
     mnRecentFiles->add(FFileName);
+    if (lossLine != 0)
+        FDialogs->showMessage(QMessageBox::Warning,
+                              lossyFileMessage
+                                  .arg(QDir::toNativeSeparators(FFileName),
+                                       editor::encodingName(edCode->sourceFormat().encoding))
+                                  .arg(lossLine),
+                              QMessageBox::Ok);
 }
 
 void TMainForm::LoadDocument() {
+    int lossLine = 0;
     try {
-        readIntoEditor(FFileName);
+        lossLine = readIntoEditor(FFileName);
     } catch (const editor::ERefusedFile&) {
         // Kept as the document's name, the file would be written over by the next Save.
         startNewDocument();
         throw;
     }
-    documentLoaded();
+    documentLoaded(lossLine);
 }
 
 bool TMainForm::SaveDocument() {
@@ -720,9 +734,9 @@ void TMainForm::acFileOpenExecute() {
 void TMainForm::acFileOpenAccept(const QString& path) {
     if (!QuerySaveChanges())
         return;
-    readIntoEditor(path);
+    const int lossLine = readIntoEditor(path);
     FFileName = path;
-    documentLoaded();
+    documentLoaded(lossLine);
     UpdateEditActions();
 }
 

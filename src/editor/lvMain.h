@@ -158,13 +158,15 @@ private:
     bool compile(const QString& compiler, const QStringList& arguments, editor::ToolOutput& output);
     bool waitUsable(QProcess& process);
     void waitHidden(QProcess& process);
-    void readIntoEditor(const QString& path);
+    // The line of the first character that stands for bytes the document cannot keep, or 0.
+    int readIntoEditor(const QString& path);
     void startNewDocument();
     // The status bar and the encoding menu show the encoding the document is saved in.
     void showSourceFormat();
     void loadOnceShown(int tries);
     void setAwaitingFile(bool awaiting);
-    void documentLoaded();
+    // Tells of bytes the document could not keep, from lossLine on, and counts them as a change.
+    void documentLoaded(int lossLine);
 
     // Recent files, a jump from the code to a location and back, files dropped on the window.
     void acRecentFileExecute(const QString& path);

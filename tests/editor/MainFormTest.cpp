@@ -614,6 +614,30 @@ TEST_F(MainFormTest, OpensAndSavesFilesByteForByte) {
     }
 }
 
+// A document that holds U+FFFD for bytes of its file differs from the file: the user is told
+// where, and closing it asks whether to save it.
+TEST_F(MainFormTest, AUtf16FileWithBytesTheDocumentCannotKeepIsToldOfAndCountsAsChanged) {
+    const QByteArray lossy = QByteArray("\xff\xfe#\x00\r\x00\n\x00\x00\xd8", 10);
+    const QByteArray clean = QByteArray("\xff\xfe#\x00\r\x00\n\x00", 8);
+    start();
+    open(writeFile(u"clean.qsp"_s, clean));
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_FALSE(form->isModified());
+
+    const QString path = writeFile(u"lossy.qsp"_s, lossy);
+    open(path);
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    const QString warning = dialogs->shown.front().text;
+    EXPECT_EQ(dialogs->shown.front().icon, QMessageBox::Warning);
+    EXPECT_TRUE(warning.contains(path) && warning.contains(u"строке 2"_s)) << warning.toStdString();
+    EXPECT_TRUE(form->isModified());
+    EXPECT_TRUE(title().startsWith(u"* "_s));
+    dialogs->answers.push_back(QMessageBox::No);
+    form->close();
+    EXPECT_EQ(dialogs->shown.back().text, saveQuestion);
+    EXPECT_EQ(readFile(path), lossy);
+}
+
 TEST_F(MainFormTest, ANewDocumentIsSavedInTwelveBytes) {
     start();
     const QString path = filePath(u"new.qsp"_s);

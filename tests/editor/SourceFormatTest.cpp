@@ -210,22 +210,36 @@ TEST(SourceRoundTrip, OddFilesComeBackByteForByte) {
     }
 }
 
-// The editor keeps its text as UTF-8, which has no place for a lone surrogate or half a unit.
-TEST(SourceRoundTrip, WhatUtf8CannotHoldComesBackAsReplacementCharacters) {
+// The editor keeps its text as UTF-8, which has no place for a lone surrogate or half a unit: the
+// read says where the first was, since the next save changes the file there.
+TEST(SourceRoundTrip, WhatUtf8CannotHoldComesBackAsReplacementCharactersAndIsTold) {
+    const QString high(QChar(0xD800));
+    const QString low(QChar(0xDC00));
     const struct {
         const char* name;
         QByteArray bytes;
         QString text;
+        int lossLine;
     } cases[] = {
-        {"a lone surrogate", utf16Le(u"a"_s + QChar(0xD800) + u"b"_s), u"a\uFFFDb"_s},
-        {"a last odd byte", utf16Be(u"ab"_s) + "x", u"ab\uFFFD"_s},
+        {"LE, a last odd byte", utf16Le(u"a\r\nb"_s) + "x", u"a\nb\uFFFD"_s, 2},
+        {"BE, a last odd byte", utf16Be(u"ab"_s) + "x", u"ab\uFFFD"_s, 1},
+        {"LE, a lone high surrogate", utf16Le(u"a\rb"_s + high + u"c"_s), u"a\nb\uFFFDc"_s, 2},
+        {"BE, a lone high surrogate at the end", utf16Be(u"a"_s + high), u"a\uFFFD"_s, 1},
+        {"LE, a lone low surrogate", utf16Le(low + u"\n\n"_s + low), u"\uFFFD\n\n\uFFFD"_s, 1},
+        {"BE, a lone low surrogate", utf16Be(u"\n\n"_s + low + high), u"\n\n\uFFFD\uFFFD"_s, 3},
+        {"LE, a surrogate pair and no fault", utf16Le(u"a\r\n😀"_s), u"a\n😀"_s, 0},
+        {"BE, no fault", utf16Be(u"#Дом\n-"_s), u"#Дом\n-"_s, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const editor::SourceText source = editor::parseSource(c.bytes);
         EXPECT_EQ(source.utf8, c.text.toUtf8());
-        EXPECT_EQ(editor::serializeSource(source.utf8, source.format),
-                  c.bytes.startsWith("\xFF\xFE") ? utf16Le(c.text) : utf16Be(c.text));
+        EXPECT_EQ(source.lossLine, c.lossLine);
+        const QByteArray written = editor::serializeSource(source.utf8, source.format);
+        if (c.lossLine == 0)
+            EXPECT_EQ(written, c.bytes);
+        else
+            EXPECT_NE(written, c.bytes);
     }
 }
 
@@ -450,7 +464,7 @@ TEST_F(SourceFile, ReadingInPiecesGivesTheWholeText) {
             const QByteArray expected = QString(text).replace(u"\r\n"_s, u"\n"_s).toUtf8();
             writeRaw(path(u"big.qsp"_s), encoded(text, encoding));
             RecordingSink sink;
-            EXPECT_EQ(editor::readSourceFile(path(u"big.qsp"_s), sink),
+            EXPECT_EQ(editor::readSourceFile(path(u"big.qsp"_s), sink).format,
                       (SourceFormat{encoding, LineBreakStyle::CrLf}));
             EXPECT_GT(sink.pieces, 1);
             EXPECT_TRUE(sink.text == expected);

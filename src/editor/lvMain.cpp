@@ -94,6 +94,13 @@ const QString lossyFileMessage =
     u"Файл «%1» в кодировке %2 содержит байты, которые редактор не может сохранить как есть "
     u"(одиночный суррогат или лишний последний байт), первые — в строке %3. Они показаны "
     u"знаком «\uFFFD», и при сохранении файл изменится."_s;
+const QString inPlaceSaveMessage =
+    u"Папка не позволяет сохранить файл безопасно: файл записан на месте."_s;
+const QString interruptedSaveQuestion =
+    u"Сохранение файла «%1» было прервано, и файл мог остаться записанным не до конца. "
+    u"Вернуть ему содержимое, которое было в нём до сохранения?\n\n"
+    u"«Нет» — оставить файл как есть и удалить копию; «Отмена» — спросить при следующем "
+    u"запуске."_s;
 const QString missingRecentFileMessage =
     u"Файл «%1» не найден. Он убран из списка последних файлов."_s;
 const QString windowWidthKey = u"WindowWidth"_s;
@@ -676,7 +683,11 @@ void TMainForm::LoadDocument() {
 bool TMainForm::SaveDocument() {
     if (FFileName.isEmpty())
         return chooseNameAndSave();
-    editor::writeSourceFile(FFileName, edCode->utf8Text(), edCode->sourceFormat());
+    const editor::FileWrite written =
+        editor::writeSourceFile(FFileName, edCode->utf8Text(), edCode->sourceFormat());
+    // A crash during such a save is undone at the next start, but the user should know the risk.
+    if (written == editor::FileWrite::InPlace)
+        statusBar()->showMessage(inPlaceSaveMessage);
     // The document is on disk now, whatever happens to the remembered name below.
     SetModified(false);
     RememberFileName();
@@ -950,6 +961,7 @@ void TMainForm::edCodeChange() {
 // ---- Window events ------------------------------------------------------------------------
 
 void TMainForm::FormShow() {
+    offerInterruptedSaves();
     if (!FStartFile.isEmpty()) {
         openStartFile();
         return;
@@ -962,6 +974,26 @@ void TMainForm::FormShow() {
     SetFileName(*lastFileName);
     setAwaitingFile(true);
     loadOnceShown(0);
+}
+
+// Before any file is read: the file to open may be one of those cut off.
+void TMainForm::offerInterruptedSaves() {
+    const editor::SaveBackups backups;
+    for (const editor::InterruptedSave& save : backups.interrupted()) {
+        const QString question =
+            interruptedSaveQuestion.arg(QDir::toNativeSeparators(save.filePath));
+        switch (FDialogs->showMessage(QMessageBox::Warning, question,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes:
+            runCommand([&] { backups.restore(save); });
+            break;
+        case QMessageBox::No:
+            backups.drop(save.filePath);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 // Reading a big file keeps the window from answering, so the window appears first: the file is

@@ -128,6 +128,8 @@ private:
     void InitEditor();
     void FormShow();
     void openStartFile();
+    // Asks, for each file whose write in place was cut off, whether to put its old content back.
+    void offerInterruptedSaves();
     // The remembered file when the settings ask to reopen it; nothing for a new document.
     std::optional<QString> FileToReopen();
     // After a save: a name that cannot be remembered is told apart from a failed save.

@@ -7,14 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -712,52 +709,6 @@ QString fileErrorMessage(const QString& action, const QString& path, const QStri
     throw platform::EFileError(fileErrorMessage(action, path, reason));
 }
 
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Writes the file over its own content. Room for the new content is taken first, so a full disk
-// stops the write before the old content is touched; a write that fails even so puts the old
-// content back.
-void writeInPlace(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        throwFileError(u"write"_s, path, file.errorString());
-    const QByteArray old = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throwFileError(u"write"_s, path, file.errorString());
-    if (bytes.size() > old.size()) {
-        const int error = posix_fallocate(file.handle(), 0, bytes.size());
-        if (error != 0)
-            throwFileError(u"write"_s, path, systemReason(error));
-    }
-    const auto writeAll = [&file](const QByteArray& content) {
-        return file.seek(0) && file.write(content) == content.size() &&
-               file.resize(content.size()) && file.flush() && ::fsync(file.handle()) == 0;
-    };
-    if (writeAll(bytes))
-        return;
-    const QString reason = file.errorString();
-    writeAll(old);
-    throwFileError(u"write"_s, path, reason);
-}
-
-// When the replacing copy could not be made: the file in place when it exists, else the reason,
-// naming the folder when it is the folder that allows no new file.
-void writeWithoutReplacing(const QString& path, const QByteArray& bytes, const QString& reason) {
-    const QFileInfo file(path);
-    if (file.isFile()) {
-        writeInPlace(path, bytes);
-        return;
-    }
-    const QFileInfo folder(file.absolutePath());
-    if (!file.exists() && folder.isDir())
-        throwFileError(u"write"_s, path,
-                       u"no file can be created in the folder \"%1\": %2"_s.arg(
-                           folder.absoluteFilePath(), reason));
-    throwFileError(u"write"_s, path, reason);
-}
-
 QString dataSizeText(qint64 bytes, int precision) {
     return QLocale(QLocale::Russian)
         .formattedDataSize(bytes, precision, QLocale::DataSizeTraditionalFormat);
@@ -909,16 +860,9 @@ SourceText readSourceFile(const QString& path) {
     return {text.take(), read.format, read.lossLine};
 }
 
-void writeSourceFile(const QString& path, QByteArrayView utf8, SourceFormat format) {
-    const QByteArray bytes = serializeSource(utf8, format);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        writeWithoutReplacing(path, bytes, file.errorString());
-        return;
-    }
-    // An uncommitted QSaveFile discards its temporary copy, so the old file survives.
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throwFileError(u"write"_s, path, file.errorString());
+FileWrite writeSourceFile(const QString& path, QByteArrayView utf8, SourceFormat format,
+                          const SaveBackups& backups) {
+    return writeFileBytes(path, serializeSource(utf8, format), backups);
 }
 
 } // namespace editor

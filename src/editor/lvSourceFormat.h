@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/lvFileWrite.h"
 #include "platform/base/Exception.h"
 
 #include <QByteArray>
@@ -129,11 +130,10 @@ SourceRead readSourceFile(const QString& path, SourceTextSink& sink);
 // The whole file at once.
 SourceText readSourceFile(const QString& path);
 
-// Encodes first, so nothing is written when a character cannot be stored. Replaces the file
-// through a temporary file beside it, so a failed write never leaves it half written; when the
-// folder allows no new file but the file itself may be written, writes it in place, putting the
-// old content back when that write fails. Throws ESourceEncodingError, or platform::EFileError
-// naming the file (or the folder, when the folder is the cause) and the reason.
-void writeSourceFile(const QString& path, QByteArrayView utf8, SourceFormat format);
+// Encodes first, so nothing is written when a character cannot be stored, then writes the file as
+// writeFileBytes() does. Throws ESourceEncodingError, or platform::EFileError naming the file (or
+// the folder, when the folder is the cause) and the reason.
+FileWrite writeSourceFile(const QString& path, QByteArrayView utf8, SourceFormat format,
+                          const SaveBackups& backups = SaveBackups());
 
 } // namespace editor

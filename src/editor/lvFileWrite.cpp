@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -21,9 +22,10 @@ using namespace Qt::StringLiterals;
 namespace editor {
 namespace {
 
-// A copy begins with this line, then the length of the file's path in bytes on a line of its own,
-// then the path as the file system spells it, then the old content. A path may hold any byte but
-// NUL, a line break included, so it is counted rather than ended.
+// A copy begins with this line, then the process that writes the file and the length of the
+// file's path in bytes, each on a line of its own, then the path as the file system spells it, then
+// the old content. A path may hold any byte but NUL, a line break included, so it is counted rather
+// than ended.
 const QByteArray kCopyHeader("Lorvane save backup 1\n");
 const QString kCopySuffix = u".backup"_s;
 
@@ -48,23 +50,40 @@ bool syncFolder(const QString& folder) {
 
 QByteArray copyContent(const QString& filePath, QByteArrayView oldContent) {
     const QByteArray path = QFile::encodeName(filePath);
-    QByteArray content = kCopyHeader + QByteArray::number(path.size()) + '\n' + path;
+    QByteArray content = kCopyHeader + QByteArray::number(::getpid()) + '\n' +
+                         QByteArray::number(path.size()) + '\n' + path;
     return content.append(oldContent);
 }
 
-// Nothing for what is no copy, such as a file the user put into the folder.
-std::optional<InterruptedSave> parseCopy(QByteArrayView copy) {
+// The number on the first line of rest, which is left after that line.
+std::optional<qint64> takeNumberLine(QByteArrayView& rest) {
+    const qsizetype lineEnd = rest.indexOf('\n');
+    bool isNumber = false;
+    const qint64 number = lineEnd < 0 ? 0 : rest.first(lineEnd).toLongLong(&isNumber);
+    if (!isNumber)
+        return std::nullopt;
+    rest = rest.sliced(lineEnd + 1);
+    return number;
+}
+
+// Another editor that is writing the file now: its copy is no leftover.
+bool isAnotherLivingProcess(qint64 pid) {
+    return pid != ::getpid() && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Nothing for what is no copy, such as a file the user put into the folder, and for the copy of a
+// write still going on.
+std::optional<InterruptedSave> parseLeftCopy(QByteArrayView copy) {
     if (!copy.startsWith(kCopyHeader))
         return std::nullopt;
     copy = copy.sliced(kCopyHeader.size());
-    const qsizetype lineEnd = copy.indexOf('\n');
-    bool isNumber = false;
-    const qsizetype pathSize = lineEnd < 0 ? 0 : copy.first(lineEnd).toLongLong(&isNumber);
-    if (!isNumber || pathSize <= 0 || pathSize > copy.size() - lineEnd - 1)
+    const std::optional<qint64> writer = takeNumberLine(copy);
+    const std::optional<qint64> pathSize = takeNumberLine(copy);
+    if (!writer || isAnotherLivingProcess(*writer) || !pathSize || *pathSize <= 0 ||
+        *pathSize > copy.size())
         return std::nullopt;
-    copy = copy.sliced(lineEnd + 1);
-    return InterruptedSave{QFile::decodeName(copy.first(pathSize).toByteArray()),
-                           copy.sliced(pathSize).toByteArray()};
+    return InterruptedSave{QFile::decodeName(copy.first(*pathSize).toByteArray()),
+                           copy.sliced(*pathSize).toByteArray()};
 }
 
 // Writes content over the file's own from its start, room for it taken first so that a full disk
@@ -164,7 +183,7 @@ std::vector<InterruptedSave> SaveBackups::interrupted() const {
         QFile copy(folder.filePath(name));
         if (!copy.open(QIODevice::ReadOnly))
             continue;
-        if (std::optional<InterruptedSave> save = parseCopy(copy.readAll()))
+        if (std::optional<InterruptedSave> save = parseLeftCopy(copy.readAll()))
             saves.push_back(std::move(*save));
     }
     return saves;

@@ -32,7 +32,8 @@ public:
     // Forgets the copy kept for filePath; a copy that cannot be removed is only logged, as what
     // it guarded is done.
     void drop(const QString& filePath) const;
-    // The copies left by writes that were cut off, in no particular order.
+    // The copies left by writes that were cut off, in no particular order; not those of writes
+    // that another living process is making.
     std::vector<InterruptedSave> interrupted() const;
     // Writes the old content back in place, then forgets the copy; throws platform::EFileError
     // and keeps the copy when the file cannot be written.

@@ -761,6 +761,32 @@ TEST_F(SourceFile, MissingFileMessageGivesSystemReason) {
     }
 }
 
+// A copy whose writer still runs belongs to a save another editor is making now: offering it
+// back would undo that save. Its own process and one that no longer runs left it.
+TEST_F(SourceFile, ACopyIsLeftOnlyWhenItsWriterNoLongerRuns) {
+    const struct {
+        const char* name;
+        qint64 writer;
+        bool left;
+    } cases[] = {
+        {"this process", ::getpid(), true},
+        {"another living process", ::getppid(), false},
+        {"past the largest process number", (qint64(1) << 22) + 1, true},
+    };
+    backups_.keep(path(u"doc.qsp"_s), "old");
+    const QString copy = QDir(backups_.folder()).entryInfoList(QDir::Files).value(0).filePath();
+    const QByteArray kept = readRaw(copy);
+    const auto writerLine = [](qint64 writer) {
+        return "Lorvane save backup 1\n" + QByteArray::number(writer) + '\n';
+    };
+    ASSERT_TRUE(kept.startsWith(writerLine(::getpid())));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw(copy, writerLine(c.writer) + kept.sliced(writerLine(::getpid()).size()));
+        EXPECT_EQ(backups_.interrupted().size(), c.left ? 1u : 0u);
+    }
+}
+
 TEST_F(SourceFile, WithoutACopyOfTheOldContentNothingIsWrittenInPlace) {
     const QString folder = lockedFolderWithFile("old");
     if (!lock_->locked())

@@ -3,6 +3,7 @@
 
 #include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 

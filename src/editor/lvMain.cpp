@@ -90,6 +90,17 @@ const QString settingsDamagedMessage =
 const QString settingsMovedAsideMessage =
     u"Файл настроек \"%1\" повреждён (его не удалось прочитать дальше строки %2) и "
     u"сохранён под именем \"%3\". Настройки записываются в новый файл."_s;
+const QString lossyFileMessage =
+    u"Файл «%1» в кодировке %2 содержит байты, которые редактор не может сохранить как есть "
+    u"(одиночный суррогат или лишний последний байт), первые — в строке %3. Они показаны "
+    u"знаком «\uFFFD», и при сохранении файл изменится."_s;
+const QString inPlaceSaveMessage =
+    u"Папка не позволяет сохранить файл безопасно: файл записан на месте."_s;
+const QString interruptedSaveQuestion =
+    u"Сохранение файла «%1» было прервано, и файл мог остаться записанным не до конца. "
+    u"Вернуть ему содержимое, которое было в нём до сохранения?\n\n"
+    u"«Нет» — оставить файл как есть и удалить копию; «Отмена» — спросить при следующем "
+    u"запуске."_s;
 const QString missingRecentFileMessage =
     u"Файл «%1» не найден. Он убран из списка последних файлов."_s;
 const QString windowWidthKey = u"WindowWidth"_s;
@@ -611,16 +622,17 @@ void TMainForm::UpdateEditActions() {
 
 // ---- Document files -----------------------------------------------------------------------
 
-void TMainForm::readIntoEditor(const QString& path) {
+int TMainForm::readIntoEditor(const QString& path) {
     // A big file takes a moment: say what is being read before the window stops answering.
     statusBar()->showMessage(u"Загрузка файла %1..."_s.arg(QDir::toNativeSeparators(path)));
     statusBar()->repaint();
     const auto clearStatus = qScopeGuard([this] { statusBar()->clearMessage(); });
-    editor::SourceFormat format;
+    editor::SourceRead read;
     edCode->loadText(
-        [&](editor::SourceTextSink& sink) { format = editor::readSourceFile(path, sink); });
-    edCode->setSourceFormat(format);
+        [&](editor::SourceTextSink& sink) { read = editor::readSourceFile(path, sink); });
+    edCode->setSourceFormat(read.format);
     showSourceFormat();
+    return read.lossLine;
 }
 
 void TMainForm::showSourceFormat() {
@@ -640,29 +652,42 @@ void TMainForm::acEncodingExecute(editor::SourceEncoding encoding) {
     showSourceFormat();
 }
 
-void TMainForm::documentLoaded() {
+void TMainForm::documentLoaded(int lossLine) {
     setAwaitingFile(false);
-    FModified = false;
+    // A document that the next save would change does not match its file.
+    FModified = lossLine != 0;
     UpdateCaption();
     RefreshLocations();
     mnRecentFiles->add(FFileName);
+    if (lossLine != 0)
+        FDialogs->showMessage(QMessageBox::Warning,
+                              lossyFileMessage
+                                  .arg(QDir::toNativeSeparators(FFileName),
+                                       editor::encodingName(edCode->sourceFormat().encoding))
+                                  .arg(lossLine),
+                              QMessageBox::Ok);
 }
 
 void TMainForm::LoadDocument() {
+    int lossLine = 0;
     try {
-        readIntoEditor(FFileName);
+        lossLine = readIntoEditor(FFileName);
     } catch (const editor::ERefusedFile&) {
         // Kept as the document's name, the file would be written over by the next Save.
         startNewDocument();
         throw;
     }
-    documentLoaded();
+    documentLoaded(lossLine);
 }
 
 bool TMainForm::SaveDocument() {
     if (FFileName.isEmpty())
         return chooseNameAndSave();
-    editor::writeSourceFile(FFileName, edCode->utf8Text(), edCode->sourceFormat());
+    const editor::FileWrite written =
+        editor::writeSourceFile(FFileName, edCode->utf8Text(), edCode->sourceFormat());
+    // A crash during such a save is undone at the next start, but the user should know the risk.
+    if (written == editor::FileWrite::InPlace)
+        statusBar()->showMessage(inPlaceSaveMessage);
     // The document is on disk now, whatever happens to the remembered name below.
     SetModified(false);
     RememberFileName();
@@ -720,9 +745,9 @@ void TMainForm::acFileOpenExecute() {
 void TMainForm::acFileOpenAccept(const QString& path) {
     if (!QuerySaveChanges())
         return;
-    readIntoEditor(path);
+    const int lossLine = readIntoEditor(path);
     FFileName = path;
-    documentLoaded();
+    documentLoaded(lossLine);
     UpdateEditActions();
 }
 
@@ -936,6 +961,7 @@ void TMainForm::edCodeChange() {
 // ---- Window events ------------------------------------------------------------------------
 
 void TMainForm::FormShow() {
+    offerInterruptedSaves();
     if (!FStartFile.isEmpty()) {
         openStartFile();
         return;
@@ -948,6 +974,26 @@ void TMainForm::FormShow() {
     SetFileName(*lastFileName);
     setAwaitingFile(true);
     loadOnceShown(0);
+}
+
+// Before any file is read: the file to open may be one of those cut off.
+void TMainForm::offerInterruptedSaves() {
+    const editor::SaveBackups backups;
+    for (const editor::InterruptedSave& save : backups.interrupted()) {
+        const QString question =
+            interruptedSaveQuestion.arg(QDir::toNativeSeparators(save.filePath));
+        switch (FDialogs->showMessage(QMessageBox::Warning, question,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes:
+            runCommand([&] { backups.restore(save); });
+            break;
+        case QMessageBox::No:
+            backups.drop(save.filePath);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 // Reading a big file keeps the window from answering, so the window appears first: the file is

@@ -128,6 +128,8 @@ private:
     void InitEditor();
     void FormShow();
     void openStartFile();
+    // Asks, for each file whose write in place was cut off, whether to put its old content back.
+    void offerInterruptedSaves();
     // The remembered file when the settings ask to reopen it; nothing for a new document.
     std::optional<QString> FileToReopen();
     // After a save: a name that cannot be remembered is told apart from a failed save.
@@ -158,13 +160,15 @@ private:
     bool compile(const QString& compiler, const QStringList& arguments, editor::ToolOutput& output);
     bool waitUsable(QProcess& process);
     void waitHidden(QProcess& process);
-    void readIntoEditor(const QString& path);
+    // The line of the first character that stands for bytes the document cannot keep, or 0.
+    int readIntoEditor(const QString& path);
     void startNewDocument();
     // The status bar and the encoding menu show the encoding the document is saved in.
     void showSourceFormat();
     void loadOnceShown(int tries);
     void setAwaitingFile(bool awaiting);
-    void documentLoaded();
+    // Tells of bytes the document could not keep, from lossLine on, and counts them as a change.
+    void documentLoaded(int lossLine);
 
     // Recent files, a jump from the code to a location and back, files dropped on the window.
     void acRecentFileExecute(const QString& path);

@@ -7,14 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -430,27 +427,53 @@ private:
     QByteArray carried_;
 };
 
-void replaceLoneSurrogates(QString& units) {
-    for (qsizetype i = 0; i < units.size(); ++i) {
-        if (units[i].isHighSurrogate() && i + 1 < units.size() && units[i + 1].isLowSurrogate())
-            ++i;
-        else if (units[i].isSurrogate())
-            units[i] = QChar::ReplacementCharacter;
+// 1-based line of a byte position, breaks counted as the parser counts them.
+int lineOf(QByteArrayView text, qsizetype position) {
+    int line = 1;
+    for (qsizetype i = 0; i < position; ++i) {
+        // A CR LF counts at its LF; the position is never inside a break.
+        if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n'))
+            ++line;
     }
+    return line;
 }
 
-// UTF-16 as UTF-8; a lone surrogate, and a last odd byte, become U+FFFD.
-QByteArray decodeUtf16(QByteArrayView bytes, SourceEncoding encoding) {
+// Where the first one was replaced, or -1.
+qsizetype replaceLoneSurrogates(QString& units) {
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        if (units[i].isHighSurrogate() && i + 1 < units.size() && units[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (units[i].isSurrogate()) {
+            units[i] = QChar::ReplacementCharacter;
+            first = first < 0 ? i : first;
+        }
+    }
+    return first;
+}
+
+// UTF-16 as UTF-8; a lone surrogate, and a last odd byte, become U+FFFD. Breaks stay as they are.
+struct Utf16Text {
+    QByteArray utf8;
+    int lossLine = 0;
+};
+
+Utf16Text decodeUtf16(QByteArrayView bytes, SourceEncoding encoding) {
     QString units(bytes.size() / 2 + bytes.size() % 2, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(units.data());
     if (encoding == SourceEncoding::Utf16LeWithBom)
         qFromLittleEndian<char16_t>(bytes.data(), bytes.size() / 2, out);
     else
         qFromBigEndian<char16_t>(bytes.data(), bytes.size() / 2, out);
-    if (bytes.size() % 2)
+    qsizetype replaced = replaceLoneSurrogates(units);
+    if (bytes.size() % 2) {
         out[bytes.size() / 2] = QChar::ReplacementCharacter;
-    replaceLoneSurrogates(units);
-    return units.toUtf8();
+        replaced = replaced < 0 ? units.size() - 1 : replaced;
+    }
+    Utf16Text text{units.toUtf8()};
+    if (replaced >= 0)
+        text.lossLine = lineOf(text.utf8, QStringView(units).first(replaced).toUtf8().size());
+    return text;
 }
 
 // The bytes of a source a piece at a time, from the start, as many times as asked.
@@ -491,19 +514,20 @@ QByteArray allOf(SourceBytes& bytes, QByteArrayView first) {
 
 // UTF-16, a rare encoding for a source, is decoded whole; anything else in two passes over its
 // pieces, so that no whole copy of the file is ever held.
-SourceFormat decodeSource(SourceBytes& bytes, SourceTextSink& sink) {
+SourceRead decodeSource(SourceBytes& bytes, SourceTextSink& sink) {
     const QByteArrayView first = bytes.next();
     for (SourceEncoding marked : {SourceEncoding::Utf16LeWithBom, SourceEncoding::Utf16BeWithBom}) {
         const QByteArrayView mark = byteOrderMark(marked);
         if (!first.startsWith(mark))
             continue;
-        QByteArray text =
+        Utf16Text text =
             decodeUtf16(QByteArrayView(allOf(bytes, first)).sliced(mark.size()), marked);
-        const SourceFormat format{marked, styleOf(text.contains('\r'), text.contains('\n'))};
-        unifyBreaks(text);
-        sink.reserve(text.size());
-        sink.append(text);
-        return format;
+        const SourceFormat format{marked,
+                                  styleOf(text.utf8.contains('\r'), text.utf8.contains('\n'))};
+        unifyBreaks(text.utf8);
+        sink.reserve(text.utf8.size());
+        sink.append(text.utf8);
+        return {format, text.lossLine};
     }
     SourceSurvey survey;
     for (QByteArrayView piece = first; !piece.isEmpty(); piece = bytes.next())
@@ -521,7 +545,7 @@ SourceFormat decodeSource(SourceBytes& bytes, SourceTextSink& sink) {
     }
     char* const room = sink.room(ByteSourceDecoder::roomFor(0));
     sink.commit(decoder.finish(room) - room);
-    return format;
+    return {format};
 }
 
 // Lends the end of its text as the room for a piece, which is then written where it stays. The
@@ -595,17 +619,6 @@ LfText withLfBreaks(QByteArrayView text, QByteArray& unified) {
     unifyBreaks(unified);
     // Every lone CR is an LF now.
     return {unified, counts.lfs + counts.crs - counts.crLfs};
-}
-
-// 1-based line of a byte position, breaks counted as the parser counts them.
-int lineOf(QByteArrayView text, qsizetype position) {
-    int line = 1;
-    for (qsizetype i = 0; i < position; ++i) {
-        // A CR LF counts at its LF; the position is never inside a break.
-        if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n'))
-            ++line;
-    }
-    return line;
 }
 
 // Where a piece of a UTF-8 text that starts at start ends: after about kPieceSize bytes, at a
@@ -694,52 +707,6 @@ QString fileErrorMessage(const QString& action, const QString& path, const QStri
 [[noreturn]] void throwFileError(const QString& action, const QString& path,
                                  const QString& reason) {
     throw platform::EFileError(fileErrorMessage(action, path, reason));
-}
-
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Writes the file over its own content. Room for the new content is taken first, so a full disk
-// stops the write before the old content is touched; a write that fails even so puts the old
-// content back.
-void writeInPlace(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        throwFileError(u"write"_s, path, file.errorString());
-    const QByteArray old = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throwFileError(u"write"_s, path, file.errorString());
-    if (bytes.size() > old.size()) {
-        const int error = posix_fallocate(file.handle(), 0, bytes.size());
-        if (error != 0)
-            throwFileError(u"write"_s, path, systemReason(error));
-    }
-    const auto writeAll = [&file](const QByteArray& content) {
-        return file.seek(0) && file.write(content) == content.size() &&
-               file.resize(content.size()) && file.flush() && ::fsync(file.handle()) == 0;
-    };
-    if (writeAll(bytes))
-        return;
-    const QString reason = file.errorString();
-    writeAll(old);
-    throwFileError(u"write"_s, path, reason);
-}
-
-// When the replacing copy could not be made: the file in place when it exists, else the reason,
-// naming the folder when it is the folder that allows no new file.
-void writeWithoutReplacing(const QString& path, const QByteArray& bytes, const QString& reason) {
-    const QFileInfo file(path);
-    if (file.isFile()) {
-        writeInPlace(path, bytes);
-        return;
-    }
-    const QFileInfo folder(file.absolutePath());
-    if (!file.exists() && folder.isDir())
-        throwFileError(u"write"_s, path,
-                       u"no file can be created in the folder \"%1\": %2"_s.arg(
-                           folder.absoluteFilePath(), reason));
-    throwFileError(u"write"_s, path, reason);
 }
 
 QString dataSizeText(qint64 bytes, int precision) {
@@ -844,8 +811,8 @@ ESourceEncodingError::ESourceEncodingError(int line, char32_t character, SourceE
 SourceText parseSource(QByteArrayView bytes) {
     BytesInMemory pieces(bytes);
     TextInMemory text;
-    const SourceFormat format = decodeSource(pieces, text);
-    return {text.take(), format};
+    const SourceRead read = decodeSource(pieces, text);
+    return {text.take(), read.format, read.lossLine};
 }
 
 QByteArray serializeSource(QByteArrayView utf8, SourceFormat format) {
@@ -878,31 +845,24 @@ ECompiledGame::ECompiledGame(const QString& path)
     : ERefusedFile(u"Файл «%1» — скомпилированная игра QSP, а не исходный текст. "
                    u"Её нельзя править как исходник."_s.arg(path)) {}
 
-SourceFormat readSourceFile(const QString& path, SourceTextSink& sink) {
+SourceRead readSourceFile(const QString& path, SourceTextSink& sink) {
     BytesInFile pieces(path);
     if (isCompiledGame(pieces.start(kLongestGameSignature)))
         throw ECompiledGame(path);
-    const SourceFormat format = decodeSource(pieces, sink);
+    const SourceRead read = decodeSource(pieces, sink);
     pieces.checkUnchanged();
-    return format;
+    return read;
 }
 
 SourceText readSourceFile(const QString& path) {
     TextInMemory text;
-    const SourceFormat format = readSourceFile(path, text);
-    return {text.take(), format};
+    const SourceRead read = readSourceFile(path, text);
+    return {text.take(), read.format, read.lossLine};
 }
 
-void writeSourceFile(const QString& path, QByteArrayView utf8, SourceFormat format) {
-    const QByteArray bytes = serializeSource(utf8, format);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        writeWithoutReplacing(path, bytes, file.errorString());
-        return;
-    }
-    // An uncommitted QSaveFile discards its temporary copy, so the old file survives.
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throwFileError(u"write"_s, path, file.errorString());
+FileWrite writeSourceFile(const QString& path, QByteArrayView utf8, SourceFormat format,
+                          const SaveBackups& backups) {
+    return writeFileBytes(path, serializeSource(utf8, format), backups);
 }
 
 } // namespace editor

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/lvFileWrite.h"
 #include "platform/base/Exception.h"
 
 #include <QByteArray>
@@ -24,11 +25,21 @@ struct SourceFormat {
     friend bool operator==(const SourceFormat&, const SourceFormat&) = default;
 };
 
+// What reading a file tells besides its text. The text holds every byte of a file but for what
+// UTF-8 has no place for: a UTF-16 lone surrogate or last odd byte, which the text holds as U+FFFD.
+// Where it holds one, the next save changes the file; lossLine is the 1-based line of the first,
+// 0 when the file holds none.
+struct SourceRead {
+    SourceFormat format;
+    int lossLine = 0;
+};
+
 // A whole document as the editor keeps it: UTF-8, its lines joined by LF, whatever breaks and
 // encoding the file had.
 struct SourceText {
     QByteArray utf8;
     SourceFormat format;
+    int lossLine = 0; // as SourceRead tells it
 };
 
 // Receives a document's text while its file is read, in pieces: UTF-8, lines joined by LF. A big
@@ -72,7 +83,8 @@ private:
 // sequence; otherwise Windows-1251, which decodes any bytes. Lines end at CR LF, lone CR or lone
 // LF. The style is CR when the text holds a CR and no LF, LF when it holds an LF and no CR, and
 // CR LF otherwise (both present, or no break at all).
-// A UTF-16 lone surrogate, and a last odd byte, become U+FFFD: the editor's UTF-8 cannot hold them.
+// A UTF-16 lone surrogate, and a last odd byte, become U+FFFD: the editor's UTF-8 cannot hold them,
+// and lossLine says where the first was.
 SourceText parseSource(QByteArrayView bytes);
 
 // Encodes the UTF-8 text with every break (CR LF, CR or LF) in the format's style, with the
@@ -114,15 +126,14 @@ constexpr qint64 kLargestSourceFile = qint64(512) << 20;
 // no regular file (a device or a pipe would never end, or block the window as it is opened; a
 // folder holds no text) or is larger than kLargestSourceFile, and ECompiledGame for a file that
 // begins as a compiled game does.
-SourceFormat readSourceFile(const QString& path, SourceTextSink& sink);
+SourceRead readSourceFile(const QString& path, SourceTextSink& sink);
 // The whole file at once.
 SourceText readSourceFile(const QString& path);
 
-// Encodes first, so nothing is written when a character cannot be stored. Replaces the file
-// through a temporary file beside it, so a failed write never leaves it half written; when the
-// folder allows no new file but the file itself may be written, writes it in place, putting the
-// old content back when that write fails. Throws ESourceEncodingError, or platform::EFileError
-// naming the file (or the folder, when the folder is the cause) and the reason.
-void writeSourceFile(const QString& path, QByteArrayView utf8, SourceFormat format);
+// Encodes first, so nothing is written when a character cannot be stored, then writes the file as
+// writeFileBytes() does. Throws ESourceEncodingError, or platform::EFileError naming the file (or
+// the folder, when the folder is the cause) and the reason.
+FileWrite writeSourceFile(const QString& path, QByteArrayView utf8, SourceFormat format,
+                          const SaveBackups& backups = SaveBackups());
 
 } // namespace editor

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorInput.h"
 #include "FakeUserDialogs.h"
+#include "FolderWithoutNewFiles.h"
 #include "editor/lvCodeEditor.h"
+#include "editor/lvFileWrite.h"
 #include "editor/lvLocationList.h"
 #include "editor/lvMain.h"
 #include "platform/base/Cp1251Codec.h"
@@ -55,15 +57,23 @@ protected:
         ASSERT_TRUE(files.isValid());
         savedConfigHome = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+        // Copies of files being saved are kept there, and looked for at every start.
+        savedStateHome = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(configHome.filePath(u"state"_s)));
         QApplication::setQuitOnLastWindowClosed(false);
     }
 
     void TearDown() override {
         form.reset();
-        if (savedConfigHome.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
+        restoreVariable("XDG_CONFIG_HOME", savedConfigHome);
+        restoreVariable("XDG_STATE_HOME", savedStateHome);
+    }
+
+    static void restoreVariable(const char* name, const QByteArray& saved) {
+        if (saved.isNull())
+            qunsetenv(name);
         else
-            qputenv("XDG_CONFIG_HOME", savedConfigHome);
+            qputenv(name, saved);
     }
 
     // The same per-user store the window uses, read anew at every call.
@@ -160,6 +170,7 @@ protected:
     QTemporaryDir configHome;
     QTemporaryDir files;
     QByteArray savedConfigHome;
+    QByteArray savedStateHome;
     std::shared_ptr<FakeUserDialogs> dialogs = std::make_shared<FakeUserDialogs>();
     std::unique_ptr<TMainForm> form;
 };
@@ -302,6 +313,39 @@ TEST_F(MainFormTest, AFileGivenAtStartIsOpenedInsteadOfTheRememberedOne) {
     EXPECT_TRUE(dialogs->shown.empty());
     // Opening is not saving: the next start without a file reopens the remembered one.
     EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, {}), remembered);
+}
+
+// A copy of a file's old content left at start means that a write in place was cut off: the user
+// decides, before the file is opened, whether it gets its old content back; Cancel asks again at
+// the next start.
+TEST_F(MainFormTest, ASaveCutOffIsOfferedBackAtStartBeforeTheFileIsRead) {
+    const struct {
+        QMessageBox::StandardButton answer;
+        QByteArray file;
+        bool copyLeft;
+    } cases[] = {
+        {QMessageBox::Yes, "#old", false},
+        {QMessageBox::No, "#ha", false},
+        {QMessageBox::Cancel, "#ha", true},
+    };
+    const editor::SaveBackups backups;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const QString path = writeFile(u"cut.qsp"_s, "#ha");
+        backups.keep(path, "#old");
+        dialogs = std::make_shared<FakeUserDialogs>();
+        dialogs->answers.push_back(c.answer);
+
+        start(path);
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(dialogs->shown.size(), 1u);
+        EXPECT_TRUE(dialogs->shown[0].text.contains(path)) << dialogs->shown[0].text.toStdString();
+        EXPECT_EQ(readFile(path), c.file);
+        EXPECT_EQ(code().textLines(), QStringList{QString::fromLatin1(c.file)});
+        EXPECT_EQ(backups.interrupted().size(), c.copyLeft ? 1u : 0u);
+        form.reset();
+    }
 }
 
 TEST_F(MainFormTest, AStartFileThatCannotBeReadIsReportedOverANewDocument) {
@@ -612,6 +656,52 @@ TEST_F(MainFormTest, OpensAndSavesFilesByteForByte) {
         EXPECT_EQ(readFile(path), roundTrip.saved);
         EXPECT_TRUE(dialogs->errors().empty());
     }
+}
+
+// A document that holds U+FFFD for bytes of its file differs from the file: the user is told
+// where, and closing it asks whether to save it.
+TEST_F(MainFormTest, AUtf16FileWithBytesTheDocumentCannotKeepIsToldOfAndCountsAsChanged) {
+    const QByteArray lossy = QByteArray("\xff\xfe#\x00\r\x00\n\x00\x00\xd8", 10);
+    const QByteArray clean = QByteArray("\xff\xfe#\x00\r\x00\n\x00", 8);
+    start();
+    open(writeFile(u"clean.qsp"_s, clean));
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_FALSE(form->isModified());
+
+    const QString path = writeFile(u"lossy.qsp"_s, lossy);
+    open(path);
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    const QString warning = dialogs->shown.front().text;
+    EXPECT_EQ(dialogs->shown.front().icon, QMessageBox::Warning);
+    EXPECT_TRUE(warning.contains(path) && warning.contains(u"строке 2"_s)) << warning.toStdString();
+    EXPECT_TRUE(form->isModified());
+    EXPECT_TRUE(title().startsWith(u"* "_s));
+    dialogs->answers.push_back(QMessageBox::No);
+    form->close();
+    EXPECT_EQ(dialogs->shown.back().text, saveQuestion);
+    EXPECT_EQ(readFile(path), lossy);
+}
+
+// Saved in place, a file is at risk while it is written; the window says so.
+TEST_F(MainFormTest, ASaveInAFolderWithoutNewFilesSaysItWasWrittenInPlace) {
+    const QString folder = filePath(u"locked"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = writeFile(u"locked/doc.qsp"_s, "#a");
+    const FolderWithoutNewFiles lock(folder);
+    if (!lock.locked())
+        GTEST_SKIP() << "this file system offers no folder that refuses new files";
+    start();
+    open(path);
+    code().replaceText(u"#b"_s);
+
+    action(u"acFileSave"_s).trigger();
+
+    EXPECT_EQ(readFile(path), QByteArray("#b"));
+    EXPECT_FALSE(form->isModified());
+    EXPECT_EQ(form->statusBar()->currentMessage(),
+              u"Папка не позволяет сохранить файл безопасно: файл записан на месте."_s);
+    EXPECT_TRUE(editor::SaveBackups().interrupted().empty());
+    EXPECT_TRUE(dialogs->shown.empty());
 }
 
 TEST_F(MainFormTest, ANewDocumentIsSavedInTwelveBytes) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FolderWithoutNewFiles.h"
 #include "editor/lvSourceFormat.h"
 #include "platform/base/Cp1251Codec.h"
 #include "support/TestNames.h"
@@ -12,8 +13,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,22 +209,36 @@ TEST(SourceRoundTrip, OddFilesComeBackByteForByte) {
     }
 }
 
-// The editor keeps its text as UTF-8, which has no place for a lone surrogate or half a unit.
-TEST(SourceRoundTrip, WhatUtf8CannotHoldComesBackAsReplacementCharacters) {
+// The editor keeps its text as UTF-8, which has no place for a lone surrogate or half a unit: the
+// read says where the first was, since the next save changes the file there.
+TEST(SourceRoundTrip, WhatUtf8CannotHoldComesBackAsReplacementCharactersAndIsTold) {
+    const QString high(QChar(0xD800));
+    const QString low(QChar(0xDC00));
     const struct {
         const char* name;
         QByteArray bytes;
         QString text;
+        int lossLine;
     } cases[] = {
-        {"a lone surrogate", utf16Le(u"a"_s + QChar(0xD800) + u"b"_s), u"a\uFFFDb"_s},
-        {"a last odd byte", utf16Be(u"ab"_s) + "x", u"ab\uFFFD"_s},
+        {"LE, a last odd byte", utf16Le(u"a\r\nb"_s) + "x", u"a\nb\uFFFD"_s, 2},
+        {"BE, a last odd byte", utf16Be(u"ab"_s) + "x", u"ab\uFFFD"_s, 1},
+        {"LE, a lone high surrogate", utf16Le(u"a\rb"_s + high + u"c"_s), u"a\nb\uFFFDc"_s, 2},
+        {"BE, a lone high surrogate at the end", utf16Be(u"a"_s + high), u"a\uFFFD"_s, 1},
+        {"LE, a lone low surrogate", utf16Le(low + u"\n\n"_s + low), u"\uFFFD\n\n\uFFFD"_s, 1},
+        {"BE, a lone low surrogate", utf16Be(u"\n\n"_s + low + high), u"\n\n\uFFFD\uFFFD"_s, 3},
+        {"LE, a surrogate pair and no fault", utf16Le(u"a\r\n😀"_s), u"a\n😀"_s, 0},
+        {"BE, no fault", utf16Be(u"#Дом\n-"_s), u"#Дом\n-"_s, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const editor::SourceText source = editor::parseSource(c.bytes);
         EXPECT_EQ(source.utf8, c.text.toUtf8());
-        EXPECT_EQ(editor::serializeSource(source.utf8, source.format),
-                  c.bytes.startsWith("\xFF\xFE") ? utf16Le(c.text) : utf16Be(c.text));
+        EXPECT_EQ(source.lossLine, c.lossLine);
+        const QByteArray written = editor::serializeSource(source.utf8, source.format);
+        if (c.lossLine == 0)
+            EXPECT_EQ(written, c.bytes);
+        else
+            EXPECT_NE(written, c.bytes);
     }
 }
 
@@ -342,70 +355,23 @@ void writeRaw(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-bool permissionChecksApply() {
-    return geteuid() != 0;
-}
-
-// A folder in which no file can be created while the files in it stay writable: without write
-// permission for a user; for root, who passes permission checks, with the immutable flag.
-class FolderWithoutNewFiles {
-public:
-    explicit FolderWithoutNewFiles(const QString& path) : path_(path) {
-        if (permissionChecksApply()) {
-            locked_ = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-            return;
-        }
-        locked_ = setImmutable(true);
-    }
-
-    ~FolderWithoutNewFiles() {
-        if (!locked_)
-            return;
-        if (permissionChecksApply())
-            QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                             QFileDevice::ExeOwner);
-        else
-            setImmutable(false);
-    }
-
-    FolderWithoutNewFiles(const FolderWithoutNewFiles&) = delete;
-    FolderWithoutNewFiles& operator=(const FolderWithoutNewFiles&) = delete;
-
-    bool locked() const { return locked_; }
-
-private:
-    bool setImmutable(bool on) const {
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return done;
-    }
-
-    QString path_;
-    bool locked_ = false;
-};
-
 class SourceFile : public testing::Test {
 protected:
     QString path(const QString& name) const { return dir_.filePath(name); }
 
     // A folder that allows no new file, holding one writable file; skips the test where the
     // system offers no way to make one.
-    QString lockedFolderWithFile(const QByteArray& content) {
+    QString lockedFolderWithFile(const QByteArray& content, const QString& name = u"doc.qsp"_s) {
         const QString folder = path(u"locked"_s);
         EXPECT_TRUE(QDir().mkpath(folder));
-        writeRaw(folder + u"/doc.qsp"_s, content);
+        writeRaw(folder + u'/' + name, content);
         lock_ = std::make_unique<FolderWithoutNewFiles>(folder);
         return folder;
     }
 
     QTemporaryDir dir_;
     std::unique_ptr<FolderWithoutNewFiles> lock_;
+    const editor::SaveBackups backups_{dir_.filePath(u"state/save-backups"_s)};
 };
 
 TEST_F(SourceFile, EveryByteRoundTripsThroughReadAndWrite) {
@@ -450,7 +416,7 @@ TEST_F(SourceFile, ReadingInPiecesGivesTheWholeText) {
             const QByteArray expected = QString(text).replace(u"\r\n"_s, u"\n"_s).toUtf8();
             writeRaw(path(u"big.qsp"_s), encoded(text, encoding));
             RecordingSink sink;
-            EXPECT_EQ(editor::readSourceFile(path(u"big.qsp"_s), sink),
+            EXPECT_EQ(editor::readSourceFile(path(u"big.qsp"_s), sink).format,
                       (SourceFormat{encoding, LineBreakStyle::CrLf}));
             EXPECT_GT(sink.pieces, 1);
             EXPECT_TRUE(sink.text == expected);
@@ -589,10 +555,71 @@ TEST_F(SourceFile, AFolderWithoutNewFilesIsWrittenInPlace) {
         GTEST_SKIP() << "this file system offers no folder that refuses new files";
     const QString document = folder + u"/doc.qsp"_s;
 
-    editor::writeSourceFile(document, u"#Дом\nnew"_s.toUtf8(), kCp1251CrLf);
+    EXPECT_EQ(editor::writeSourceFile(document, u"#Дом\nnew"_s.toUtf8(), kCp1251CrLf, backups_),
+              editor::FileWrite::InPlace);
 
     EXPECT_EQ(readRaw(document), QByteArray("#\xC4\xEE\xEC\r\nnew"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"doc.qsp"_s});
+    EXPECT_TRUE(backups_.interrupted().empty());
+}
+
+TEST_F(SourceFile, AReplacedFileNeedsNoCopy) {
+    writeRaw(path(u"doc.qsp"_s), "old");
+    EXPECT_EQ(editor::writeSourceFile(path(u"doc.qsp"_s), "new", kCp1251CrLf, backups_),
+              editor::FileWrite::Replaced);
+    EXPECT_FALSE(QFileInfo::exists(backups_.folder()));
+}
+
+// Stands for a crash right after the copy is kept: what the next start finds.
+class BackupsCutAfterTheCopy : public editor::SaveBackups {
+public:
+    using SaveBackups::SaveBackups;
+
+    void keep(const QString& filePath, QByteArrayView oldContent) const override {
+        SaveBackups::keep(filePath, oldContent);
+        fileWhenKept = readRaw(filePath);
+        throw platform::EFileError(u"cut off"_s);
+    }
+
+    mutable QByteArray fileWhenKept;
+};
+
+// The name holds what a line-based or UTF-8 record of it would lose.
+TEST_F(SourceFile, AWriteInPlaceKeepsTheOldContentAndItsPathBeforeTouchingTheFile) {
+    const QString name = u"дом\nкопия \u0001.qsp"_s;
+    const QByteArray old("old content\r\n\0\xFF", 15);
+    const QString folder = lockedFolderWithFile(old, name);
+    if (!lock_->locked())
+        GTEST_SKIP() << "this file system offers no folder that refuses new files";
+    const QString document = folder + u'/' + name;
+    const BackupsCutAfterTheCopy cut(backups_.folder());
+
+    EXPECT_THROW(editor::writeSourceFile(document, "new", kCp1251CrLf, cut), platform::EFileError);
+
+    EXPECT_EQ(cut.fileWhenKept, old);
+    EXPECT_EQ(readRaw(document), old);
+    const std::vector<editor::InterruptedSave> left = backups_.interrupted();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].filePath, document);
+    EXPECT_EQ(left[0].oldContent, old);
+
+    // The next write of the file takes the copy's place, and forgets it once it is complete.
+    editor::writeSourceFile(document, "new", kCp1251CrLf, backups_);
+    EXPECT_EQ(readRaw(document), QByteArray("new"));
+    EXPECT_TRUE(backups_.interrupted().empty());
+}
+
+TEST_F(SourceFile, RestoringAnInterruptedSavePutsTheOldContentBackAndForgetsTheCopy) {
+    const QString document = path(u"doc.qsp"_s);
+    backups_.keep(document, "the whole old content");
+    writeRaw(document, "half");
+    const std::vector<editor::InterruptedSave> left = backups_.interrupted();
+    ASSERT_EQ(left.size(), 1u);
+
+    backups_.restore(left[0]);
+
+    EXPECT_EQ(readRaw(document), QByteArray("the whole old content"));
+    EXPECT_TRUE(backups_.interrupted().empty());
 }
 
 TEST_F(SourceFile, ANewFileInAFolderWithoutNewFilesNamesTheFolder) {
@@ -601,7 +628,7 @@ TEST_F(SourceFile, ANewFileInAFolderWithoutNewFilesNamesTheFolder) {
         GTEST_SKIP() << "this file system offers no folder that refuses new files";
     const QString document = folder + u"/new.qsp"_s;
     try {
-        editor::writeSourceFile(document, "x", kCp1251CrLf);
+        editor::writeSourceFile(document, "x", kCp1251CrLf, backups_);
         FAIL() << "no error";
     } catch (const platform::EFileError& error) {
         EXPECT_TRUE(error.message().contains(document)) << error.what();
@@ -610,8 +637,9 @@ TEST_F(SourceFile, ANewFileInAFolderWithoutNewFilesNamesTheFolder) {
     EXPECT_FALSE(QFileInfo::exists(document));
 }
 
-// A write in place that fails keeps the old content: here the file may not grow past its own
-// size (a process file-size limit stands in for a full disk).
+// A write in place that fails keeps the old content, and then needs no copy of it: here no file
+// may grow past a size that the copy fits in and the new content does not (a process file-size
+// limit stands in for a full disk).
 TEST_F(SourceFile, AFailedWriteInPlaceKeepsTheOldContent) {
     const QByteArray old(100, 'o');
     const QString folder = lockedFolderWithFile(old);
@@ -621,21 +649,22 @@ TEST_F(SourceFile, AFailedWriteInPlaceKeepsTheOldContent) {
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit saved = limit;
-    limit.rlim_cur = old.size();
+    limit.rlim_cur = 4096;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
 
     bool failed = false;
     try {
-        editor::writeSourceFile(document, QByteArray(200, 'n'), kCp1251CrLf);
+        editor::writeSourceFile(document, QByteArray(8192, 'n'), kCp1251CrLf, backups_);
     } catch (const platform::EFileError& error) {
-        failed = error.message().contains(document);
+        failed = error.message().contains(document) && !error.message().contains(u"copy"_s);
     }
 
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_TRUE(failed);
     EXPECT_EQ(readRaw(document), old);
+    EXPECT_TRUE(backups_.interrupted().empty());
 }
 
 // A path that cannot be read or written, and whether making it so needs permission
@@ -730,6 +759,46 @@ TEST_F(SourceFile, MissingFileMessageGivesSystemReason) {
         EXPECT_TRUE(error.message().contains(QString::fromLocal8Bit(strerror(ENOENT))))
             << error.what();
     }
+}
+
+// A copy whose writer still runs belongs to a save another editor is making now: offering it
+// back would undo that save. Its own process and one that no longer runs left it.
+TEST_F(SourceFile, ACopyIsLeftOnlyWhenItsWriterNoLongerRuns) {
+    const struct {
+        const char* name;
+        qint64 writer;
+        bool left;
+    } cases[] = {
+        {"this process", ::getpid(), true},
+        {"another living process", ::getppid(), false},
+        {"past the largest process number", (qint64(1) << 22) + 1, true},
+    };
+    backups_.keep(path(u"doc.qsp"_s), "old");
+    const QString copy = QDir(backups_.folder()).entryInfoList(QDir::Files).value(0).filePath();
+    const QByteArray kept = readRaw(copy);
+    const auto writerLine = [](qint64 writer) {
+        return "Lorvane save backup 1\n" + QByteArray::number(writer) + '\n';
+    };
+    ASSERT_TRUE(kept.startsWith(writerLine(::getpid())));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw(copy, writerLine(c.writer) + kept.sliced(writerLine(::getpid()).size()));
+        EXPECT_EQ(backups_.interrupted().size(), c.left ? 1u : 0u);
+    }
+}
+
+TEST_F(SourceFile, WithoutACopyOfTheOldContentNothingIsWrittenInPlace) {
+    const QString folder = lockedFolderWithFile("old");
+    if (!lock_->locked())
+        GTEST_SKIP() << "this file system offers no folder that refuses new files";
+    const QString document = folder + u"/doc.qsp"_s;
+    writeRaw(path(u"plain"_s), "a file where the copies' folder would be");
+    const editor::SaveBackups nowhere(path(u"plain/save-backups"_s));
+
+    expectFileError([&] { editor::writeSourceFile(document, "new", kCp1251CrLf, nowhere); },
+                    document);
+
+    EXPECT_EQ(readRaw(document), QByteArray("old"));
 }
 
 } // namespace

@@ -17,8 +17,10 @@ public:
     explicit FileReplacements(const QString& path)
         : name_(QFile::encodeName(QFileInfo(path).fileName())),
           fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        // The kernel merges an event into an unread one just like it, so the moves of the
+        // temporary files (each named apart) are watched too, to keep the replacements apart.
         ::inotify_add_watch(fd_, QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                            IN_MOVED_TO);
+                            IN_MOVED_FROM | IN_MOVED_TO);
     }
     ~FileReplacements() { ::close(fd_); }
     FileReplacements(const FileReplacements&) = delete;
@@ -31,7 +33,7 @@ public:
         for (ssize_t size; (size = ::read(fd_, buffer, sizeof buffer)) > 0;) {
             for (const char* at = buffer; at < buffer + size;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(at);
-                if (event->len > 0 && name_ == event->name)
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 && name_ == event->name)
                     ++replacements;
                 at += sizeof(inotify_event) + event->len;
             }

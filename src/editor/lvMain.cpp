@@ -550,13 +550,16 @@ TMainForm::WindowPlacement TMainForm::readWindowPlacement(const WindowPlacement&
     }
 }
 
-// The size kept is the one the window has when it is not maximised.
+// The size kept is the one the window has when it is not maximised. The values are written
+// together, so that a window is never restored with half of another placement.
 void TMainForm::keepWindowPlacement() {
     try {
-        FStorage->WriteInteger(windowWidthKey, normalGeometry().width());
-        FStorage->WriteInteger(windowHeightKey, normalGeometry().height());
-        FStorage->WriteBool(windowMaximizedKey, isMaximized());
-        FStorage->WriteInteger(locationListWidthKey, JvSplitter1->sizes().constFirst());
+        FStorage->UpdateTogether([this] {
+            FStorage->WriteInteger(windowWidthKey, normalGeometry().width());
+            FStorage->WriteInteger(windowHeightKey, normalGeometry().height());
+            FStorage->WriteBool(windowMaximizedKey, isMaximized());
+            FStorage->WriteInteger(locationListWidthKey, JvSplitter1->sizes().constFirst());
+        });
     } catch (const platform::EFileError& error) {
         qCWarning(editor::EditorLog) << "window placement not written:" << error.message();
     }

@@ -61,11 +61,23 @@ QStringList readEntries(IxiStorage& storage) {
     return paths;
 }
 
-// Every write rewrites the store file, and most changes of the list leave some entries as
-// they were.
+RecentFiles readKeptList(IxiStorage& storage) {
+    const RecentFiles files(readEntries(storage));
+    if (!files.paths().isEmpty())
+        return files;
+    return RecentFiles(storage.ReadString(singleTextKey, {}).split(u'\n'));
+}
+
+// Most changes of the list leave some entries as they were.
 void writeIfChanged(IxiStorage& storage, const QString& key, const QString& value) {
     if (storage.ReadString(key, {}) != value)
         storage.WriteString(key, value);
+}
+
+void writeKeptList(IxiStorage& storage, const RecentFiles& files) {
+    for (qsizetype index = 0; index < RecentFiles::capacity; ++index)
+        writeIfChanged(storage, entryKey(index), encodeEntry(files.paths().value(index)));
+    writeIfChanged(storage, singleTextKey, {});
 }
 
 } // namespace
@@ -91,10 +103,7 @@ void RecentFiles::remove(const QString& path) {
 
 RecentFiles readRecentFiles(IxiStorage& storage) {
     try {
-        const RecentFiles files(readEntries(storage));
-        if (!files.paths().isEmpty())
-            return files;
-        return RecentFiles(storage.ReadString(singleTextKey, {}).split(u'\n'));
+        return readKeptList(storage);
     } catch (const platform::EFileError& error) {
         qCWarning(EditorLog) << "recent files not read:" << error.message();
         return {};
@@ -103,11 +112,27 @@ RecentFiles readRecentFiles(IxiStorage& storage) {
 
 void writeRecentFiles(IxiStorage& storage, const RecentFiles& files) {
     try {
-        for (qsizetype index = 0; index < RecentFiles::capacity; ++index)
-            writeIfChanged(storage, entryKey(index), encodeEntry(files.paths().value(index)));
-        writeIfChanged(storage, singleTextKey, {});
+        storage.UpdateTogether([&] { writeKeptList(storage, files); });
     } catch (const platform::EFileError& error) {
         qCWarning(EditorLog) << "recent files not written:" << error.message();
+    }
+}
+
+RecentFiles changeRecentFiles(IxiStorage& storage, const RecentFiles& shown,
+                              const RecentFilesChange& change) {
+    try {
+        RecentFiles files;
+        storage.UpdateTogether([&] {
+            files = readKeptList(storage);
+            change(files);
+            writeKeptList(storage, files);
+        });
+        return files;
+    } catch (const platform::EFileError& error) {
+        qCWarning(EditorLog) << "recent files not changed in the store:" << error.message();
+        RecentFiles files = shown;
+        change(files);
+        return files;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace editor {
 
@@ -40,7 +41,16 @@ private:
 // A store that cannot be read gives an empty list, and one that cannot be written keeps its
 // old list: the list only saves the user a dialog, and the window tells about the store's own
 // failures.
+//
+// Every running editor shares the store, so a change is made to the list kept there now, not to
+// the one read at start: changeRecentFiles reads the list, applies change and writes the result
+// in one locked read-change-write of the store (IxiStorage::UpdateTogether), and returns the
+// list written, the other editors' files among it. When the store cannot be read or written,
+// change is applied to the list shown instead and nothing is kept.
 RecentFiles readRecentFiles(IxiStorage& storage);
 void writeRecentFiles(IxiStorage& storage, const RecentFiles& files);
+using RecentFilesChange = std::function<void(RecentFiles&)>;
+RecentFiles changeRecentFiles(IxiStorage& storage, const RecentFiles& shown,
+                              const RecentFilesChange& change);
 
 } // namespace editor

@@ -20,14 +20,16 @@ void RecentFilesMenu::load(IxiStoragePtr storage) {
 }
 
 void RecentFilesMenu::add(const QString& path) {
-    files_.add(path);
-    writeRecentFiles(*storage_, files_);
-    keep();
+    change([&](RecentFiles& files) { files.add(path); });
 }
 
 void RecentFilesMenu::remove(const QString& path) {
-    files_.remove(path);
-    writeRecentFiles(*storage_, files_);
+    change([&](RecentFiles& files) { files.remove(path); });
+}
+
+// Another running editor may have changed the kept list since it was shown.
+void RecentFilesMenu::change(const RecentFilesChange& change) {
+    files_ = changeRecentFiles(*storage_, files_, change);
     keep();
 }
 

@@ -15,7 +15,8 @@ class RecentFilesMenu : public QMenu {
 public:
     explicit RecentFilesMenu(QWidget* parent = nullptr);
 
-    // Shows the list kept in storage, and keeps the list there from now on.
+    // Shows the list kept in storage, and keeps the list there from now on; every change is
+    // made to the list kept then, so the menu also shows what other editors added.
     void load(IxiStoragePtr storage);
     void add(const QString& path);
     void remove(const QString& path);
@@ -24,6 +25,7 @@ Q_SIGNALS:
     void fileChosen(const QString& path);
 
 private:
+    void change(const RecentFilesChange& change);
     void keep();
 
     IxiStoragePtr storage_;

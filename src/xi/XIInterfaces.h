@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The one interface through which every setting is read and written. Implementations
@@ -31,6 +32,14 @@ public:
     virtual std::int32_t ReadBinary(const QString& key, void* buffer, std::int32_t bufferSize,
                                     const void* defaultBuffer, std::int32_t defaultSize) = 0;
     virtual void WriteBinary(const QString& key, const void* buffer, std::int32_t size) = 0;
+
+    // Runs change so that the values it writes are kept together: a storage over a file
+    // writes them in one replacement of the file when change returns, holding the file
+    // for change's reads and writes so that no other program changes a value in between,
+    // and writes nothing when change raises. Calls inside change join this one. A storage
+    // whose every write is whole at once (in memory) just runs change: a write made before
+    // change raised stays.
+    virtual void UpdateTogether(const std::function<void()>& change) { change(); }
 };
 
 using IxiStoragePtr = std::shared_ptr<IxiStorage>;

@@ -347,6 +347,7 @@ public:
     virtual TDateTime ReadDateTime(const QString& section, const QString& key,
                                    TDateTime defaultValue) = 0;
     virtual void WriteDateTime(const QString& section, const QString& key, TDateTime value) = 0;
+    virtual void UpdateTogether(const std::function<void()>& change) = 0;
 };
 
 namespace {
@@ -427,6 +428,10 @@ public:
 
     void WriteDateTime(const QString& section, const QString& key, TDateTime value) override {
         store_.writeValue(keyPath(section), key, doubleBytes(value));
+    }
+
+    void UpdateTogether(const std::function<void()>& change) override {
+        store_.updateTogether(change);
     }
 
 private:
@@ -511,6 +516,10 @@ public:
 
     void WriteDateTime(const QString& section, const QString& key, TDateTime value) override {
         file_.writeValue(section, key, dateTimeToIsoText(value));
+    }
+
+    void UpdateTogether(const std::function<void()>& change) override {
+        file_.updateTogether(change);
     }
 
 private:
@@ -608,6 +617,10 @@ void TxiSetupStorage::WriteBinary(const QString& key, const void* buffer, std::i
     WriteString(key, platform::cp1251::decode(xi::bytesAt(buffer, size)));
 }
 
+void TxiSetupStorage::UpdateTogether(const std::function<void()>& change) {
+    FBackEnd->UpdateTogether(change);
+}
+
 // ---- Tree walks over the values of a generated interface --------------------------------------
 
 #include "xi/XIBase.h"
@@ -635,5 +648,6 @@ void LoadTree(TxiBaseControlNode& node, IxiStorage& storage) {
 }
 
 void SaveTree(TxiBaseControlNode& node, IxiStorage& storage) {
-    WalkPersistentNodes(node, &TxiPersistentControlNode::SaveToStorage, storage);
+    storage.UpdateTogether(
+        [&] { WalkPersistentNodes(node, &TxiPersistentControlNode::SaveToStorage, storage); });
 }

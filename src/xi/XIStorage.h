@@ -147,8 +147,9 @@ class SetupBackEnd;
 }
 
 // The persistent storage: every value lives in Section of an INI file or of a registry
-// key, and every operation goes to the file at once (nothing is cached). Texts and
-// binary values are stored with their line breaks escaped.
+// key, and every operation goes to the file at once (nothing is cached), except inside
+// UpdateTogether, whose writes replace the file once at its end. Texts and binary values
+// are stored with their line breaks escaped.
 //
 // Back ends:
 // - skRegistry: the per-user store platform::RegistryStore (registry.reg in the
@@ -192,6 +193,7 @@ public:
     std::int32_t ReadBinary(const QString& key, void* buffer, std::int32_t bufferSize,
                             const void* defaultBuffer, std::int32_t defaultSize) override;
     void WriteBinary(const QString& key, const void* buffer, std::int32_t size) override;
+    void UpdateTogether(const std::function<void()>& change) override;
 
 private:
     TxiSetupStorage(std::unique_ptr<xi::SetupBackEnd> backEnd, QString section);
@@ -207,5 +209,7 @@ class TxiBaseControlNode;
 // Loads (saves) every persistent node below node, not node itself, from (to) one storage:
 // depth first, in document order, each node before its children. A node that stores its
 // subtree itself (a container) is not walked below, so every value is taken once.
+// SaveTree writes all the values together (IxiStorage::UpdateTogether), so that a program
+// killed while saving leaves either all old or all new values.
 void LoadTree(TxiBaseControlNode& node, IxiStorage& storage);
 void SaveTree(TxiBaseControlNode& node, IxiStorage& storage);

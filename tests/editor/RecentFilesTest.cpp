@@ -4,6 +4,7 @@
 #include "support/TestNames.h"
 #include "xi/XIStorage.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +80,43 @@ TEST_F(RecentFilesInTheStoreFile, AListKeptAsOneTextMovesToAValueAPath) {
     // An emptied list does not bring the old text back.
     editor::writeRecentFiles(*store(), RecentFiles());
     EXPECT_EQ(editor::readRecentFiles(*store()), RecentFiles());
+}
+
+// Two running editors, each with a store object of its own on the one file: every change is
+// made to the list in the file, so neither loses the other's files.
+TEST_F(RecentFilesInTheStoreFile, TwoEditorsKeepEachOthersFiles) {
+    const IxiStoragePtr firstStore = store();
+    const IxiStoragePtr secondStore = store();
+    RecentFiles first = editor::readRecentFiles(*firstStore);
+    RecentFiles second = editor::readRecentFiles(*secondStore);
+    const auto adding = [](const QString& path) {
+        return [path](RecentFiles& files) { files.add(path); };
+    };
+
+    first = editor::changeRecentFiles(*firstStore, first, adding(u"/games/a.qsp"_s));
+    second = editor::changeRecentFiles(*secondStore, second, adding(u"/games/b.qsp"_s));
+    first = editor::changeRecentFiles(*firstStore, first, adding(u"/games/c.qsp"_s));
+
+    const QStringList expected{u"/games/c.qsp"_s, u"/games/b.qsp"_s, u"/games/a.qsp"_s};
+    EXPECT_EQ(first.paths(), expected);
+    EXPECT_EQ(editor::readRecentFiles(*store()).paths(), expected);
+    second = editor::changeRecentFiles(*secondStore, second,
+                                       [](RecentFiles& files) { files.remove(u"/games/b.qsp"_s); });
+    EXPECT_EQ(second.paths(), (QStringList{u"/games/c.qsp"_s, u"/games/a.qsp"_s}));
+}
+
+// A file the user made read-only keeps its list; the editor still shows its own changes.
+TEST_F(RecentFilesInTheStoreFile, AChangeTheStoreRefusesIsShownButNotKept) {
+    editor::writeRecentFiles(*store(), RecentFiles(QStringList{u"/games/kept.qsp"_s}));
+    const QString file = folder_.lorvaneFolder() + u"/registry.reg"_s;
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner));
+
+    const RecentFiles shown(QStringList{u"/games/shown.qsp"_s});
+    const RecentFiles changed = editor::changeRecentFiles(
+        *store(), shown, [](RecentFiles& files) { files.add(u"/games/new.qsp"_s); });
+
+    EXPECT_EQ(changed.paths(), (QStringList{u"/games/new.qsp"_s, u"/games/shown.qsp"_s}));
+    EXPECT_EQ(editor::readRecentFiles(*store()).paths(), QStringList{u"/games/kept.qsp"_s});
 }
 
 struct PathCase {

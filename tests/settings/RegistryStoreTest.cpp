@@ -3,6 +3,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/settings/SettingsFile.h"
+#include "support/FileReplacements.h"
 #include "support/TestNames.h"
 
 #include <QDir>
@@ -225,6 +226,74 @@ TEST_F(RegistryStoreTest, UpdateSeesTheCurrentValue) {
     EXPECT_EQ(seen, (std::vector<std::optional<platform::RegistryValue>>{
                         std::nullopt, platform::RegistryValue(std::uint32_t(1))}));
     EXPECT_EQ(store.readValue(userKey, u"n"_s), platform::RegistryValue(std::uint32_t(2)));
+}
+
+// ---- Writing together ------------------------------------------------------------------------
+
+platform::RegistryValue number(std::uint32_t value) {
+    return platform::RegistryValue(value);
+}
+
+TEST_F(RegistryStoreTest, WritesTogetherReplaceTheFileOnceAndAreReadBackInside) {
+    platform::RegistryStore store(path());
+    store.writeValue(userKey, u"kept"_s, number(1));
+    const testsupport::FileReplacements replacements(path());
+    store.updateTogether([&] {
+        store.writeValue(userKey, u"a"_s, number(1));
+        store.updateValue(userKey, u"kept"_s, [](const auto& current) {
+            return number(std::get<std::uint32_t>(*current) + 1);
+        });
+        // A nested call, as a container saving its children inside a tree makes.
+        store.updateTogether([&] { store.writeValue(userKey, u"b"_s, u"text"_s); });
+        EXPECT_EQ(store.readValue(userKey, u"a"_s), number(1));
+        store.writeValue(userKey, u"a"_s, number(3));
+    });
+    EXPECT_EQ(replacements.count(), 1);
+    EXPECT_EQ(read(u"a"_s), number(3));
+    EXPECT_EQ(read(u"kept"_s), number(2));
+    EXPECT_EQ(read(u"b"_s), platform::RegistryValue(u"text"_s));
+
+    store.updateTogether([&] { EXPECT_EQ(store.readValue(userKey, u"a"_s), number(3)); });
+    EXPECT_EQ(replacements.count(), 0) << "a read alone rewrote the file";
+}
+
+TEST_F(RegistryStoreTest, ChangesThatRaiseWriteNothing) {
+    platform::RegistryStore store(path());
+    store.writeValue(userKey, u"a"_s, number(1));
+    const QByteArray before = fileBytes();
+    const auto failHalfway = [&] {
+        store.writeValue(userKey, u"a"_s, number(2));
+        store.writeValue(QString(), u"b"_s, number(2));
+    };
+    EXPECT_THROW(store.updateTogether(failHalfway), platform::EFileError);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(store.readValue(userKey, u"a"_s), number(1));
+}
+
+// Every group of writes starts from the file as it is then, so what another writer put there
+// between two groups stays.
+TEST_F(RegistryStoreTest, WritesTogetherKeepWhatAnotherWriterChangedBetween) {
+    platform::RegistryStore first(path());
+    platform::RegistryStore second(path());
+    first.updateTogether([&] { first.writeValue(userKey, u"first"_s, number(1)); });
+    second.writeValue(userKey, u"second"_s, number(2));
+    first.updateTogether([&] {
+        EXPECT_EQ(first.readValue(userKey, u"second"_s), number(2));
+        first.writeValue(userKey, u"third"_s, number(3));
+    });
+    for (const auto& [name, value] :
+         {std::pair(u"first"_s, 1u), std::pair(u"second"_s, 2u), std::pair(u"third"_s, 3u)})
+        EXPECT_EQ(read(name), number(value)) << name.toStdString();
+}
+
+// flock() would make the second object wait for the first, held by the same thread, forever.
+TEST_F(RegistryStoreTest, WritingThroughAnotherObjectInsideWritesTogetherIsAnError) {
+    platform::RegistryStore store(path());
+    platform::RegistryStore other(path());
+    EXPECT_THROW(store.updateTogether([&] { other.writeValue(userKey, u"a"_s, number(1)); }),
+                 platform::EFileError);
+    other.writeValue(userKey, u"a"_s, number(2));
+    EXPECT_EQ(read(u"a"_s), number(2));
 }
 
 TEST_F(RegistryStoreTest, KeyPathsAHeaderCannotHoldAreRefused) {

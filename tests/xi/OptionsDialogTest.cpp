@@ -4,6 +4,8 @@
 #include "platform/base/Cp1251Codec.h"
 #include "platform/widgets/PathEdit.h"
 #include "platform/widgets/ScreenMetrics.h"
+#include "support/FileReplacements.h"
+#include "support/SettingsFolder.h"
 #include "support/TestNames.h"
 #include "widgets/KeyPresses.h"
 #include "xi/XIComponents.h"
@@ -148,6 +150,24 @@ TEST_F(OptionsDialogTest, ReadsAndWritesEachValueOnce) {
         {u"LoadLastFile"_s, 1}, {u"CompilerPath"_s, 1}, {u"RunnerPath"_s, 1}};
     EXPECT_EQ(storage.reads, once);
     EXPECT_EQ(storage.writes, once);
+}
+
+// A program killed while OK saves leaves either all old or all new values in the store file.
+TEST_F(OptionsDialogTest, OkReplacesTheStoreFileOnceForAllThreeValues) {
+    const testsupport::SettingsFolder folder;
+    const IxiStoragePtr storage =
+        TxiSetupStorage::CreateStorage(TxiStorageKind::skRegistry, u"Software"_s, u"Lorvane"_s);
+    ASSERT_TRUE(QDir().mkpath(folder.lorvaneFolder()));
+    const testsupport::FileReplacements replacements(folder.lorvaneFolder() + u"/registry.reg"_s);
+    const auto driver = WhenModalShown<TfrmOptions>([](TfrmOptions& form) {
+        LoadLastFileBox(form).setChecked(false);
+        PathField(form, u"RunnerPath"_s).setText(u"/usr/bin/qspgui"_s);
+        form.btnOK->click();
+    });
+    EXPECT_TRUE(ShowSettings(storage.get()));
+    EXPECT_EQ(replacements.count(), 1);
+    EXPECT_FALSE(storage->ReadBool(u"LoadLastFile"_s, true));
+    EXPECT_EQ(storage->ReadString(u"RunnerPath"_s, {}), u"/usr/bin/qspgui"_s);
 }
 
 TEST_F(OptionsDialogTest, OkStoresWhatTheUserChanged) {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "XiTestNodes.h"
 #include "platform/base/Cp1251Codec.h"
 #include "platform/base/Exception.h"
+#include "support/FileReplacements.h"
 #include "support/SettingsFolder.h"
 #include "support/TestNames.h"
+#include "xi/XIParser.h"
 #include "xi/XIStorage.h"
 
 #include <QCoreApplication>
@@ -583,6 +586,55 @@ TEST_P(SetupStorageTest, UnusableLocationRaisesOnWrite) {
         location.prepare(storeFilePath());
         EXPECT_THROW(createStorage()->WriteString(u"k"_s, u"v"_s), platform::EFileError);
     }
+}
+
+// ---- Writing together ----------------------------------------------------------------------
+
+// root: box first, panel group (box inner, box twin), plain (box deep); four values.
+const QString fourValueTree =
+    u"<root><box name=\"first\"/>"
+    "<panel name=\"group\"><box name=\"inner\"/><box name=\"twin\"/></panel>"
+    "<plain><box name=\"deep\"/></plain></root>"_s;
+
+TEST_P(SetupStorageTest, SavingATreeReplacesTheFileOnce) {
+    xitest::RegisterTestElements();
+    const xitest::ScopedScreen screen(96, 96);
+    const auto root = ParseInterface(TxiSourceType::stRawXML, fourValueTree);
+    const std::vector<TxiBaseControlNode*> nodes = xitest::NodesOf(*root);
+    for (TxiBaseControlNode* node : nodes) {
+        if (auto* box = dynamic_cast<xitest::TestBoxNode*>(node))
+            box->Value = u"saved "_s + box->Name();
+    }
+    const IxiStoragePtr storage = createStorage();
+    storage->WriteString(u"other"_s, u"kept"_s);
+
+    const testsupport::FileReplacements replacements(storeFilePath());
+    SaveTree(*root, *storage);
+
+    EXPECT_EQ(replacements.count(), 1);
+    const IxiStoragePtr reread = createStorage();
+    for (const QString& name : {u"first"_s, u"inner"_s, u"twin"_s, u"deep"_s})
+        EXPECT_EQ(reread->ReadString(name, {}), u"saved "_s + name);
+    EXPECT_EQ(reread->ReadString(u"other"_s, {}), u"kept"_s);
+}
+
+TEST_P(SetupStorageTest, ValuesWrittenTogetherAreReadBackInsideAndNotWrittenWhenARaiseEndsThem) {
+    const IxiStoragePtr storage = createStorage();
+    storage->WriteInteger(u"count"_s, 1);
+    const QByteArray before = fileBytes(storeFilePath());
+
+    const auto failHalfway = [&] {
+        storage->WriteInteger(u"count"_s, 2);
+        storage->WriteString(u"text"_s, u"two\nlines"_s);
+        EXPECT_EQ(storage->ReadInteger(u"count"_s, 0), 2);
+        EXPECT_EQ(storage->ReadString(u"text"_s, {}), u"two\nlines"_s);
+        throw platform::EFileError(u"saving stopped"_s);
+    };
+    EXPECT_THROW(storage->UpdateTogether(failHalfway), platform::EFileError);
+
+    EXPECT_EQ(fileBytes(storeFilePath()), before);
+    EXPECT_EQ(storage->ReadInteger(u"count"_s, 0), 1);
+    EXPECT_EQ(storage->ReadString(u"text"_s, u"none"_s), u"none"_s);
 }
 
 // ---- Two processes -------------------------------------------------------------------------

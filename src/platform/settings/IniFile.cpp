@@ -185,4 +185,8 @@ void IniFile::writeValue(const QString& section, const QString& key, const QStri
     cache_->file.update([&](IniDocument& document) { document.set(section, key, value); });
 }
 
+void IniFile::updateTogether(const std::function<void()>& change) {
+    cache_->file.updateTogether(change);
+}
+
 } // namespace platform

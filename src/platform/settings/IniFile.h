@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,11 @@ public:
     // format cannot hold (a section name with ']', a key with '=' or starting with '[',
     // line breaks or lone surrogates in any of them) and when the file cannot be written.
     void writeValue(const QString& section, const QString& key, const QString& value);
+
+    // Runs change holding the file's lock, its reads seeing the file now with its own
+    // writes, and replaces the file once with all its writes when it returns; nothing is
+    // written when it raises (as RegistryStore::updateTogether).
+    void updateTogether(const std::function<void()>& change);
 
 private:
     struct Cache;

@@ -368,4 +368,8 @@ void RegistryStore::updateValue(const QString& keyPath, const QString& name,
     });
 }
 
+void RegistryStore::updateTogether(const std::function<void()>& change) {
+    cache_->file.updateTogether(change);
+}
+
 } // namespace platform

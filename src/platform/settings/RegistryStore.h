@@ -38,8 +38,8 @@ QString registryValueKindName(const RegistryValue& value);
 // still the one read last and parses it again only when it is not, so it sees what
 // another process wrote at the cost of one parse per change; every write re-reads and
 // replaces the file under a lock (see SettingsFile.h), writing through a symbolic link
-// to its target. A file that cannot be parsed reads as empty, is reported, and is moved
-// aside before the next write.
+// to its target. Several writes can share one lock and one replacement (updateTogether). A file
+// that cannot be parsed reads as empty, is reported, and is moved aside before the next write.
 class RegistryStore {
 public:
     // userConfigFolder()/registry.reg, evaluated now.
@@ -65,6 +65,14 @@ public:
     // change the value in between.
     using ValueUpdate = std::function<RegistryValue(const std::optional<RegistryValue>& current)>;
     void updateValue(const QString& keyPath, const QString& name, const ValueUpdate& update);
+
+    // Runs change holding the file's lock: the values it reads are those of the file now
+    // with its own writes applied, and all its writes replace the file once, when it
+    // returns, so that no other process changes a value in between and a kill leaves all
+    // old or all new values. When change raises, nothing is written. Calls inside change
+    // join this one; writing the same file through another store object inside change
+    // raises EFileError.
+    void updateTogether(const std::function<void()>& change);
 
 private:
     struct Cache;

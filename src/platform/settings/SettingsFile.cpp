@@ -356,7 +356,21 @@ ESettingsFileReadOnly::ESettingsFileReadOnly(const QString& filePath)
     : EFileError(u"Cannot write \"%1\": the file is read-only"_s.arg(filePath)),
       filePath_(filePath) {}
 
+namespace {
+
+// The targets whose lock this thread holds: flock() serialises open files, not processes, so a
+// second lock of the same file in one thread never returns.
+QSet<QString>& targetsLockedByThisThread() {
+    thread_local QSet<QString> targets;
+    return targets;
+}
+
+} // namespace
+
 LockedFileUpdate::LockedFileUpdate(const QString& path) : target_(resolveSymbolicLinks(path)) {
+    if (targetsLockedByThisThread().contains(target_))
+        throw EFileError(
+            u"Cannot write \"%1\": it is being written in this thread already"_s.arg(target_));
     if (isReadOnlyForUser(target_))
         throw ESettingsFileReadOnly(target_);
     createFolder(QFileInfo(target_).absolutePath());
@@ -371,10 +385,12 @@ LockedFileUpdate::LockedFileUpdate(const QString& path) : target_(resolveSymboli
         ::close(lockFd_);
         raiseFileError(u"lock"_s, lockPath, error);
     }
+    targetsLockedByThisThread().insert(target_);
     removeStaleTemporaries(target_);
 }
 
 LockedFileUpdate::~LockedFileUpdate() {
+    targetsLockedByThisThread().remove(target_);
     // Closing the descriptor releases the flock.
     ::close(lockFd_);
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringView>
 #include <concepts>
@@ -141,7 +142,8 @@ private:
 // when missing, blocks until it holds an exclusive flock on "<target>.lock" (a file of its own,
 // because the rename that replaces the settings file replaces its inode) and removes the temporary
 // files that writers which died before their rename left beside the target. The lock is released by
-// the destructor.
+// the destructor. A thread that holds the lock already (through another object of the same file)
+// would wait for itself forever, so the constructor raises EFileError instead.
 class LockedFileUpdate {
 public:
     explicit LockedFileUpdate(const QString& path);
@@ -183,7 +185,11 @@ public:
 
     const QString& path() const noexcept { return path_; }
 
+    // Inside updateTogether, the document being changed, as the file holds it under the lock
+    // with the changes made so far.
     const Document& read() {
+        if (updating_)
+            return document_;
         const std::optional<FileRead> file = readFileUnlessKnown(path_, parsed_);
         take(file);
         if (file && file->content && damagedLine_)
@@ -193,8 +199,24 @@ public:
 
     // Applies change to the document and writes the result back, all under the lock.
     // Damaged content is moved aside first and replaced by a document holding only the
-    // change.
+    // change. Inside updateTogether the change joins the ones written together there.
     template <std::invocable<Document&> Change> void update(Change&& change) {
+        updateTogether([&] {
+            change(document_);
+            changed_ = true;
+        });
+    }
+
+    // Runs body holding the lock, so that every read and update it makes sees the file as it
+    // is now, and writes all its updates in one replacement of the file when it returns: a
+    // writer killed in between leaves either all old or all new values. When body raises,
+    // nothing is written and the next read takes the file again. Calls of updateTogether
+    // inside body join this one.
+    void updateTogether(const std::function<void()>& body) {
+        if (updating_) {
+            body();
+            return;
+        }
         std::optional<SettingsFileDamage> movedAside;
         const auto reportMove = [&] {
             if (movedAside)
@@ -209,8 +231,9 @@ public:
             }
             // The file written now is not settled yet, so the next read parses it again.
             parsed_.reset();
-            change(document_);
-            update.replaceContent(document_.serialize());
+            runUpdating(body);
+            if (changed_)
+                update.replaceContent(document_.serialize());
         } catch (...) {
             parsed_.reset();
             reportMove();
@@ -220,6 +243,13 @@ public:
     }
 
 private:
+    void runUpdating(const std::function<void()>& body) {
+        updating_ = true;
+        changed_ = false;
+        const auto leave = qScopeGuard([this] { updating_ = false; });
+        body();
+    }
+
     void forget() {
         document_ = Document{};
         damagedLine_.reset();
@@ -251,6 +281,9 @@ private:
     Document document_;
     // Where reading the file stopped, when it could not be parsed.
     std::optional<qsizetype> damagedLine_;
+    // Whether updateTogether is running, and whether its body changed the document.
+    bool updating_ = false;
+    bool changed_ = false;
 };
 
 } // namespace platform

@@ -13,47 +13,81 @@ TRect PassArea(const QWidget& container, const TRect& area) {
     return area.IsEmpty() ? GetInnerRect(container, 0, 0) : area;
 }
 
-// Places every child from the first; returns whether all of them fit. A shortfall that
-// the caller may not absorb leaves as ExiDoesntFit.
-bool RunPass(QWidget& container, const TRect& passArea, TxiBaseControlNode& node, bool stretchLast,
-             bool canResize, int& bottom) {
-    const auto& children = node.Children();
-    const std::size_t last = children.size() - 1;
-    QPoint cursor(passArea.Left, passArea.Top);
-    for (std::size_t index = 0; index <= last; ++index) {
-        try {
-            children[index]->Place(container, passArea, stretchLast && index == last, cursor);
-        } catch (const ExiDoesntFit& shortfall) {
-            if (!canResize)
-                throw;
-            ResizeContainer(container, shortfall.DeltaX(), shortfall.DeltaY());
-            return false;
-        }
-        if (index != last)
-            cursor.ry() += VertSpacing();
+// The label rows registered while a layout runs are its own: the group pending before it
+// ends where it starts, and its groups are lined up and forgotten when it ends.
+class LabelRowsScope {
+public:
+    LabelRowsScope() {
+        LabelAdjuster().ClearNodes();
+        start_ = LabelAdjuster().Marked();
     }
-    bottom = cursor.y();
-    return true;
+    ~LabelRowsScope() {
+        LabelAdjuster().ClearNodes();
+        LabelAdjuster().RollBack(start_);
+    }
+    LabelRowsScope(const LabelRowsScope&) = delete;
+    LabelRowsScope& operator=(const LabelRowsScope&) = delete;
+
+    const TxiLabelAdjuster::Mark& Start() const { return start_; }
+
+private:
+    TxiLabelAdjuster::Mark start_;
+};
+
+// Whether the children placed before the one that fell short may stay where they are once
+// the area has grown. They read the area's bottom only to check that they fit (only the
+// last child stretches down to it), so an area that grew in height alone leaves them right;
+// one that changed across may place them differently.
+bool KeepsPlacedChildren(const ExiDoesntFit& shortfall, const TRect& before, const TRect& after) {
+    return shortfall.DeltaX() == 0 && after.Left == before.Left && after.Top == before.Top &&
+           after.Right == before.Right;
 }
 
 } // namespace
 
 TRect LayoutChildren(QWidget& container, const TRect& area, TxiBaseControlNode& node,
                      bool stretchLast, bool canResize) {
-    LabelAdjuster().ClearNodes();
-    TRect used = area;
-    if (node.Children().empty())
-        return used;
-    for (;;) {
-        const TRect passArea = PassArea(container, area);
-        used = passArea;
-        if (RunPass(container, passArea, node, stretchLast, canResize, used.Bottom))
-            return used;
-        // The window grew; a pass over an area that did not grow with it would meet the
-        // same shortfall again and again.
-        if (PassArea(container, area) == passArea)
-            throw ExiCantResizeContainer();
+    const LabelRowsScope labelRows;
+    const auto& children = node.Children();
+    if (children.empty())
+        return area;
+    const std::size_t last = children.size() - 1;
+    TRect passArea = PassArea(container, area);
+    QPoint cursor(passArea.Left, passArea.Top);
+    std::size_t index = 0;
+    while (index <= last) {
+        const QPoint childCursor = cursor;
+        const TxiLabelAdjuster::Mark childStart = LabelAdjuster().Marked();
+        try {
+            children[index]->Place(container, passArea, stretchLast && index == last, cursor);
+        } catch (const ExiDoesntFit& shortfall) {
+            if (!canResize)
+                throw;
+            ResizeContainer(container, shortfall.DeltaX(), shortfall.DeltaY());
+            const TRect grown = PassArea(container, area);
+            // A pass over an area that did not grow with the window would meet the same
+            // shortfall again and again.
+            if (grown == passArea)
+                throw ExiCantResizeContainer();
+            if (KeepsPlacedChildren(shortfall, passArea, grown)) {
+                // The child that fell short is placed again, its rows registered anew.
+                LabelAdjuster().RollBack(childStart);
+                cursor = childCursor;
+            } else {
+                LabelAdjuster().RollBack(labelRows.Start());
+                index = 0;
+                cursor = QPoint(grown.Left, grown.Top);
+            }
+            passArea = grown;
+            continue;
+        }
+        if (index != last)
+            cursor.ry() += VertSpacing();
+        ++index;
     }
+    TRect used = passArea;
+    used.Bottom = cursor.y();
+    return used;
 }
 
 QWidget& ResizeTarget(QWidget& window) {

@@ -10,8 +10,9 @@ class QWidget;
 // child. An empty area means the container's client area inset by the spacing units,
 // measured anew for every pass. Only the last child is offered stretchLast.
 // A child that does not fit raises ExiDoesntFit: with canResize false it leaves at once;
-// with canResize true the window hosting the layout grows by the shortfall and the pass
-// starts again from the first child, until everything fits.
+// with canResize true the window hosting the layout grows by the shortfall, until
+// everything fits. A shortfall in height alone places that child again; any other starts
+// the pass again from the first child.
 TRect LayoutChildren(QWidget& container, const TRect& area, TxiBaseControlNode& node,
                      bool stretchLast, bool canResize);
 

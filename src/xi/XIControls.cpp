@@ -247,7 +247,6 @@ void TxiLabeledControlNode::PlaceLeft(QWidget& parentWindow, const TRect& area, 
     if (label_) {
         CenterLabel(*label_, *control_);
         LabelAdjuster().RegisterNode(parentWindow, *this);
-        LabelAdjuster().AlignNodes();
     }
     cursor.setY(cursor.y() + control_->height());
 }
@@ -287,7 +286,6 @@ void TxiLabeledControlNode::PlaceAround(QWidget& parentWindow, const TRect& area
     if (label_) {
         CenterLabel(*label_, *control_);
         LabelAdjuster().RegisterNode(parentWindow, *this);
-        LabelAdjuster().AlignNodes();
     }
     cursor.setY(cursor.y() + control_->height());
 }

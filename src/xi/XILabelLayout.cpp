@@ -7,34 +7,49 @@
 #include <QFontMetrics>
 #include <QStyle>
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
-void ShiftRight(QWidget* widget, int shift) {
-    if (widget)
-        widget->move(widget->x() + shift, widget->y());
+// The rightmost part of a row: its right label, or else its control.
+const QWidget& RightmostOf(const TxiLabelAlignedRow& row) {
+    return row.RowRightLabel() ? *row.RowRightLabel() : *row.RowControl();
 }
 
-// Moves the control's left edge to the target, keeping its right edge, when the control
-// stays at least as wide as its minimum; else moves the whole row when it still fits.
-void AlignRow(const TxiLabelAlignedRow& row, int target) {
-    QWidget& control = *row.RowControl();
-    const int shift = target - control.x();
-    if (control.width() - shift >= row.RowMinWidth()) {
-        control.setGeometry(control.x() + shift, control.y(), control.width() - shift,
-                            control.height());
-        ShiftRight(row.RowLabel(), shift);
-        return;
-    }
-    const QWidget& rightmost = row.RowRightLabel() ? *row.RowRightLabel() : control;
-    if (rightmost.x() + rightmost.width() + shift > row.RowRightEdge())
-        return;
-    ShiftRight(row.RowLabel(), shift);
-    ShiftRight(&control, shift);
-    ShiftRight(row.RowRightLabel(), shift);
+TxiRowLine LineAsPlaced(const TxiLabelAlignedRow& row) {
+    const QWidget& control = *row.RowControl();
+    const QWidget& rightmost = RightmostOf(row);
+    return {.controlLeft = control.x(),
+            .controlWidth = control.width(),
+            .minWidth = row.RowMinWidth(),
+            .room = row.RowRightEdge() - (rightmost.x() + rightmost.width())};
+}
+
+void MoveToLeft(QWidget* widget, int left) {
+    if (widget)
+        widget->move(left, widget->y());
 }
 
 } // namespace
+
+TxiRowLine AlignedRowLine(TxiRowLine row, std::span<const int> targets) {
+    for (const int target : targets) {
+        const int shift = target - row.controlLeft;
+        if (shift <= 0)
+            continue;
+        if (row.controlWidth - shift >= row.minWidth) {
+            row.controlLeft = target;
+            row.controlWidth -= shift;
+            row.labelShift += shift;
+        } else if (shift <= row.room) {
+            row.controlLeft = target;
+            row.room -= shift;
+            row.labelShift += shift;
+            row.rightLabelShift += shift;
+        }
+    }
+    return row;
+}
 
 // ---- Label alignment ----------------------------------------------------------------------
 
@@ -43,30 +58,77 @@ TxiLabelAlignedRow::~TxiLabelAlignedRow() {
 }
 
 void TxiLabelAdjuster::ClearNodes() {
-    nodes_.clear();
+    AlignNodes();
+    groupStart_ = records_.size();
 }
 
 void TxiLabelAdjuster::RegisterNode(QWidget& parentWindow, TxiLabelAlignedRow& node) {
     if (currentParent_ != &parentWindow) {
-        nodes_.clear();
+        ClearNodes();
         currentParent_ = &parentWindow;
     }
-    nodes_.push_back(&node);
+    Record record{&node, 0, 0, {}};
+    // A row without a control has nothing to line up, and takes no part in the lining up.
+    if (node.RowControl()) {
+        record.labelLeft = node.RowLabel() ? node.RowLabel()->x() : 0;
+        record.rightLabelLeft = node.RowRightLabel() ? node.RowRightLabel()->x() : 0;
+        record.line = LineAsPlaced(node);
+    }
+    records_.push_back(record);
 }
 
 void TxiLabelAdjuster::AlignNodes() {
-    if (nodes_.empty())
-        return;
-    const auto controlLeft = [](const TxiLabelAlignedRow* node) { return node->RowControl()->x(); };
-    const int target = controlLeft(std::ranges::max(nodes_, {}, controlLeft));
-    for (const TxiLabelAlignedRow* node : nodes_) {
-        if (node->RowControl()->x() < target)
-            AlignRow(*node, target);
+    const std::span<const Record> group(records_.begin() + std::ptrdiff_t(groupStart_),
+                                        records_.end());
+    const auto takesPart = [](const Record& record) {
+        return record.row && record.row->RowControl();
+    };
+    // The rightmost control left of the group after each registration: the targets a row
+    // met from its own registration on are the distinct ones from its entry to the end.
+    std::vector<int> targets;
+    std::vector<std::size_t> firstTarget(group.size());
+    for (std::size_t index = 0; index < group.size(); ++index) {
+        if (takesPart(group[index]) &&
+            (targets.empty() || group[index].line.controlLeft > targets.back()))
+            targets.push_back(group[index].line.controlLeft);
+        firstTarget[index] = targets.empty() ? 0 : targets.size() - 1;
+    }
+    // Only the last registration of a row says where it stands.
+    std::unordered_set<const TxiLabelAlignedRow*> lined;
+    for (std::size_t index = group.size(); index-- > 0;) {
+        const Record& record = group[index];
+        if (!takesPart(record) || !lined.insert(record.row).second)
+            continue;
+        const TxiRowLine line =
+            AlignedRowLine(record.line, std::span(targets).subspan(firstTarget[index]));
+        QWidget& control = *record.row->RowControl();
+        control.setGeometry(line.controlLeft, control.y(), line.controlWidth, control.height());
+        MoveToLeft(record.row->RowLabel(), record.labelLeft + line.labelShift);
+        MoveToLeft(record.row->RowRightLabel(), record.rightLabelLeft + line.rightLabelShift);
     }
 }
 
 void TxiLabelAdjuster::RemoveNode(const TxiLabelAlignedRow& node) {
-    std::erase(nodes_, &node);
+    for (Record& record : records_) {
+        if (record.row == &node)
+            record.row = nullptr;
+    }
+}
+
+void TxiLabelAdjuster::RollBack(const Mark& mark) {
+    if (records_.size() > mark.rows)
+        records_.erase(records_.begin() + std::ptrdiff_t(mark.rows), records_.end());
+    groupStart_ = mark.groupStart;
+    currentParent_ = mark.parent;
+}
+
+std::vector<TxiLabelAlignedRow*> TxiLabelAdjuster::Nodes() const {
+    std::vector<TxiLabelAlignedRow*> nodes;
+    for (std::size_t index = groupStart_; index < records_.size(); ++index) {
+        if (records_[index].row)
+            nodes.push_back(records_[index].row);
+    }
+    return nodes;
 }
 
 TxiLabelAdjuster& LabelAdjuster() {

@@ -6,6 +6,13 @@
 #include <memory>
 #include <vector>
 
+// Found by argument lookup, so beside the type it prints, not in this file's namespace.
+void PrintTo(const TxiRowLine& line, std::ostream* out) {
+    *out << "control " << line.controlLeft << " +" << line.controlWidth << " (min " << line.minWidth
+         << "), room " << line.room << ", labels moved " << line.labelShift << " and "
+         << line.rightLabelShift;
+}
+
 namespace {
 
 // A left-labeled row placed the way the labeled kinds place it: the label at 0, the
@@ -124,6 +131,88 @@ INSTANTIATE_TEST_SUITE_P(
                   {{30, 200, 300, 300, 40}, {60, 50, 300, 300, 0}},
                   {{0, 35, 255, 260}, {0, 65, 300, -1}}}),
     testsupport::caseName);
+
+// ---- Lining one row up to the targets its group met --------------------------------------
+
+struct LineCase {
+    const char* name;
+    TxiRowLine row;
+    std::vector<int> targets;
+    TxiRowLine aligned;
+};
+
+void PrintTo(const LineCase& line, std::ostream* out) {
+    *out << line.name;
+}
+
+class AlignedRowLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(AlignedRowLineTest, FollowsEveryTargetInTurn) {
+    EXPECT_EQ(AlignedRowLine(GetParam().row, GetParam().targets), GetParam().aligned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, AlignedRowLineTest,
+    ::testing::Values(
+        LineCase{
+            "targets at or left of the control", {65, 235, 50, 100}, {40, 65}, {65, 235, 50, 100}},
+        LineCase{"narrows to the target", {35, 265, 50, 100}, {65}, {65, 235, 50, 100, 30, 0}},
+        LineCase{"moves as a whole when too narrow",
+                 {35, 265, 250, 100},
+                 {65},
+                 {65, 265, 250, 70, 30, 30}},
+        LineCase{"stays when it may neither narrow nor move",
+                 {35, 265, 250, 20},
+                 {65},
+                 {35, 265, 250, 20}},
+        LineCase{
+            "narrows to several targets", {35, 265, 50, 100}, {50, 65}, {65, 235, 50, 100, 30, 0}},
+        // Straight to 130 it would move as a whole at its full width of 265.
+        LineCase{"narrows, then moves keeping the narrower width",
+                 {35, 265, 200, 100},
+                 {65, 130},
+                 {130, 235, 200, 35, 95, 65}},
+        LineCase{"moves, then narrows", {35, 265, 240, 100}, {65, 70}, {70, 260, 240, 70, 35, 30}},
+        LineCase{"stays at a target out of reach, yet follows a nearer one first",
+                 {35, 265, 250, 40},
+                 {65, 200},
+                 {65, 265, 250, 10, 30, 30}}),
+    testsupport::caseName);
+
+// ---- Groups -------------------------------------------------------------------------------
+
+TEST(LabelAdjusterGroupTest, ARowPlacedAgainLinesUpFromItsNewPlace) {
+    QWidget window;
+    Row first(window, 30, 50, 300, 300);
+    Row wide(window, 60, 50, 300, 300);
+    LabelAdjuster().ClearNodes();
+    LabelAdjuster().RegisterNode(window, first);
+    LabelAdjuster().RegisterNode(window, wide);
+    // Placed again, now ending at 250; its first place is forgotten.
+    first.RowControl()->setGeometry(35, 0, 215, 20);
+    LabelAdjuster().RegisterNode(window, first);
+
+    LabelAdjuster().ClearNodes();
+
+    EXPECT_EQ(PlaceOf(first), (RowPlace{30, 65, 250, -1}));
+    EXPECT_EQ(PlaceOf(wide), (RowPlace{0, 65, 300, -1}));
+}
+
+TEST(LabelAdjusterGroupTest, RollingBackForgetsTheLaterRowsAndLinesUpTheRestAgain) {
+    QWidget window;
+    Row kept(window, 30, 50, 300, 300);
+    Row dropped(window, 60, 50, 300, 300);
+    LabelAdjuster().ClearNodes();
+    LabelAdjuster().RegisterNode(window, kept);
+    const TxiLabelAdjuster::Mark mark = LabelAdjuster().Marked();
+    LabelAdjuster().RegisterNode(window, dropped);
+    LabelAdjuster().AlignNodes();
+
+    LabelAdjuster().RollBack(mark);
+    LabelAdjuster().ClearNodes();
+
+    EXPECT_EQ(PlaceOf(kept), (RowPlace{0, 35, 300, -1}));
+}
 
 TEST(LabelAdjusterGroupTest, ARowOfAnotherWindowStartsANewGroup) {
     QWidget first;

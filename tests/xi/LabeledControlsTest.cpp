@@ -432,6 +432,37 @@ TEST_F(LabeledControlTest, OneResizeOfTheWindowIsEnoughForAMinWidthShortfall) {
     EXPECT_EQ(node.AdjustCalls, 2);
 }
 
+// Rows registered again for every pass of a growing window made left-labeled forms lay out
+// in n^4 time; aligning them once per group must still line all of them up.
+TEST_F(LabeledControlTest, LeftLabeledRowsLineUpAfterTheWindowGrewBothWays) {
+    QString body;
+    for (int row = 0; row < 12; ++row) {
+        const QString caption = row % 5 == 2 ? u"A much longer caption %1"_s : u"R%1"_s;
+        body += u"<testedit name=\"r%1\" caption=\"%2\" labelpos=\"left\"/>"_s.arg(row).arg(
+            caption.arg(row));
+    }
+    TestInterface ui(body);
+    // Too narrow for the widest row and far too low: shortfalls across and in height.
+    ui.Window().resize(100, 100);
+
+    LayoutChildren(ui.Window(), {}, ui.Root(), false, true);
+
+    const TRect inner = GetInnerRect(ui.Window(), 0, 0);
+    int widestLabel = 0;
+    for (int row = 0; row < 12; ++row)
+        widestLabel =
+            std::max(widestLabel, ui.Node<TestEditNode>(u"r%1"_s.arg(row)).Label()->width());
+    const int target = inner.Left + widestLabel + 5;
+    for (int row = 0; row < 12; ++row) {
+        const auto& node = ui.Node<TestEditNode>(u"r%1"_s.arg(row));
+        const TRect control = EdgesOf(*node.Control());
+        EXPECT_EQ(control.Left, target) << row;
+        EXPECT_EQ(control.Right, inner.Right) << row;
+        EXPECT_EQ(EdgesOf(*node.Label()).Right + 5, target) << row;
+    }
+    EXPECT_TRUE(LabelAdjuster().Nodes().empty());
+}
+
 // ---- Attributes ---------------------------------------------------------------------------------
 
 struct WidthCase {

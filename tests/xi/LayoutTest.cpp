@@ -291,6 +291,42 @@ INSTANTIATE_TEST_SUITE_P(
                    2}),
     testsupport::caseName);
 
+struct RepeatCase {
+    const char* name;
+    QString elements;
+    std::size_t firstPlacements; // Place calls of the element named "a"
+};
+
+void PrintTo(const RepeatCase& repeat, std::ostream* out) {
+    *out << repeat.name;
+}
+
+class LayoutRepeatTest : public LayoutTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+// Placing every child again for every shortfall made a tall description take quadratic time.
+TEST_P(LayoutRepeatTest, PlacesTheChildrenAboveAShortfallAgainOnlyWhenItIsAcross) {
+    Read(GetParam().elements);
+    QWidget* host = FillingHost();
+
+    LayoutChildren(*host, TRect{}, *root_, false, true);
+
+    EXPECT_EQ(box(u"a"_s).placeCalls.size(), GetParam().firstPlacements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shortfalls, LayoutRepeatTest,
+    ::testing::Values(
+        RepeatCase{"in height",
+                   u"<box name=\"a\" height=\"100\"/><box name=\"b1\" height=\"100\"/>"
+                   "<box name=\"b2\" height=\"100\"/>"_s,
+                   1},
+        RepeatCase{"across", u"<box name=\"a\"/><box name=\"b3\" width=\"400\"/>"_s, 2},
+        RepeatCase{"both at once",
+                   u"<box name=\"a\"/><box name=\"b4\" width=\"400\" height=\"300\"/>"_s, 2},
+        RepeatCase{"in height inside a nested container",
+                   u"<box name=\"a\"/><panel><box name=\"b5\" height=\"300\"/></panel>"_s, 1}),
+    testsupport::caseName);
+
 TEST_F(LayoutTest, NestedContainersPlaceTheirChildrenInTheirOwnWindows) {
     Read(u"<panel name=\"outer\"><panel name=\"inner\"><box name=\"last\" width=\"400\"/></panel>"
          "</panel>"_s);

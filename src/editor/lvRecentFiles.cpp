@@ -110,14 +110,6 @@ RecentFiles readRecentFiles(IxiStorage& storage) {
     }
 }
 
-void writeRecentFiles(IxiStorage& storage, const RecentFiles& files) {
-    try {
-        storage.UpdateTogether([&] { writeKeptList(storage, files); });
-    } catch (const platform::EFileError& error) {
-        qCWarning(EditorLog) << "recent files not written:" << error.message();
-    }
-}
-
 RecentFiles changeRecentFiles(IxiStorage& storage, const RecentFiles& shown,
                               const RecentFilesChange& change) {
     try {

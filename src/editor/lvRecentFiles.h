@@ -48,7 +48,6 @@ private:
 // list written, the other editors' files among it. When the store cannot be read or written,
 // change is applied to the list shown instead and nothing is kept.
 RecentFiles readRecentFiles(IxiStorage& storage);
-void writeRecentFiles(IxiStorage& storage, const RecentFiles& files);
 using RecentFilesChange = std::function<void(RecentFiles&)>;
 RecentFiles changeRecentFiles(IxiStorage& storage, const RecentFiles& shown,
                               const RecentFilesChange& change);

@@ -41,13 +41,18 @@ TEST(RecentFiles, AKeptListIsTakenAsItWasWritten) {
     EXPECT_EQ(kept.paths(), QStringList({u"/a"_s, u"/b"_s}) + numbered(9, 4));
 }
 
+// Makes files the kept list, whatever it was.
+void keepRecentFiles(IxiStorage& storage, const RecentFiles& files) {
+    editor::changeRecentFiles(storage, {}, [&](RecentFiles& kept) { kept = files; });
+}
+
 TEST(RecentFiles, LiveInTheSettingsStoreBesideTheOtherValues) {
     TxiMemoryStorage storage;
     storage.WriteString(u"LastFileName"_s, u"/games/last.qsp"_s);
     EXPECT_EQ(editor::readRecentFiles(storage), RecentFiles());
 
     const RecentFiles files(QStringList{u"/games/Пещера.qsp"_s, u"/games/a b.qsp"_s});
-    editor::writeRecentFiles(storage, files);
+    keepRecentFiles(storage, files);
     EXPECT_EQ(editor::readRecentFiles(storage), files);
     EXPECT_EQ(storage.ReadString(u"LastFileName"_s, {}), u"/games/last.qsp"_s);
 }
@@ -71,14 +76,14 @@ TEST_F(RecentFilesInTheStoreFile, AListKeptAsOneTextMovesToAValueAPath) {
     EXPECT_EQ(files.paths(), (QStringList{u"/games/b.qsp"_s, u"/games/Пещера.qsp"_s}));
 
     files.add(u"/games/a.qsp"_s);
-    editor::writeRecentFiles(*store(), files);
+    keepRecentFiles(*store(), files);
     EXPECT_EQ(store()->ReadString(u"RecentFile1"_s, {}), u"/games/a.qsp"_s);
     EXPECT_EQ(store()->ReadString(u"RecentFile3"_s, {}), u"/games/Пещера.qsp"_s);
     EXPECT_EQ(store()->ReadString(u"RecentFiles"_s, {}), u""_s);
     EXPECT_EQ(editor::readRecentFiles(*store()), files);
 
     // An emptied list does not bring the old text back.
-    editor::writeRecentFiles(*store(), RecentFiles());
+    keepRecentFiles(*store(), RecentFiles());
     EXPECT_EQ(editor::readRecentFiles(*store()), RecentFiles());
 }
 
@@ -107,7 +112,7 @@ TEST_F(RecentFilesInTheStoreFile, TwoEditorsKeepEachOthersFiles) {
 
 // A file the user made read-only keeps its list; the editor still shows its own changes.
 TEST_F(RecentFilesInTheStoreFile, AChangeTheStoreRefusesIsShownButNotKept) {
-    editor::writeRecentFiles(*store(), RecentFiles(QStringList{u"/games/kept.qsp"_s}));
+    keepRecentFiles(*store(), RecentFiles(QStringList{u"/games/kept.qsp"_s}));
     const QString file = folder_.lorvaneFolder() + u"/registry.reg"_s;
     ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner));
 
@@ -144,7 +149,7 @@ class RecentFilePaths : public RecentFilesInTheStoreFile,
 
 TEST_P(RecentFilePaths, ComeBackUnchanged) {
     const QStringList paths{GetParam().path, u"/games/plain.qsp"_s};
-    editor::writeRecentFiles(*store(), RecentFiles(paths));
+    keepRecentFiles(*store(), RecentFiles(paths));
     EXPECT_EQ(editor::readRecentFiles(*store()).paths(), paths);
 }
 

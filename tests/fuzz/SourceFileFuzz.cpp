@@ -71,6 +71,18 @@ void checkTextRoundTrip(QByteArrayView bytes) {
     }
 }
 
+// The UTF-16 units of payload, a last odd byte left out.
+QString utf16Units(QByteArrayView payload, bool littleEndian) {
+    QString units(payload.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const uchar first = uchar(payload[2 * i]);
+        const uchar second = uchar(payload[2 * i + 1]);
+        units[i] =
+            QChar(littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second));
+    }
+    return units;
+}
+
 bool oneBreakStyle(QByteArrayView text) {
     const auto cr = text.count('\r');
     const auto lf = text.count('\n');
@@ -78,29 +90,31 @@ bool oneBreakStyle(QByteArrayView text) {
     return cr == 0 || lf == 0 || (text.count("\r\n") == cr && cr == lf);
 }
 
-// Whether the file holds its breaks in one style, judged on the units its encoding reads: a
-// UTF-16 file by its units. An odd last byte has no unit, and a lone surrogate no place in the
-// editor's UTF-8: neither can come back.
+// Whether every unit of the file has a place in the editor's UTF-8: all but a UTF-16 file with
+// an odd last byte, which has no unit, or with a lone surrogate.
+bool keepsEveryUnit(QByteArrayView bytes, editor::SourceEncoding encoding) {
+    const bool littleEndian = encoding == editor::SourceEncoding::Utf16LeWithBom;
+    if (!littleEndian && encoding != editor::SourceEncoding::Utf16BeWithBom)
+        return true;
+    const QByteArrayView payload = bytes.sliced(2);
+    return payload.size() % 2 == 0 && utf16Units(payload, littleEndian).isValidUtf16();
+}
+
+// Whether the file holds its breaks in one style, judged on the units its encoding reads.
 bool comesBackUnchanged(QByteArrayView bytes, editor::SourceEncoding encoding) {
     const bool littleEndian = encoding == editor::SourceEncoding::Utf16LeWithBom;
     if (!littleEndian && encoding != editor::SourceEncoding::Utf16BeWithBom)
         return oneBreakStyle(bytes);
-    const QByteArrayView payload = bytes.sliced(2);
-    if (payload.size() % 2)
+    if (!keepsEveryUnit(bytes, encoding))
         return false;
     // Each unit as one byte that keeps CR and LF apart from the rest.
-    QByteArray breaks(payload.size() / 2, 'x');
-    QString units(payload.size() / 2, Qt::Uninitialized);
+    const QString units = utf16Units(bytes.sliced(2), littleEndian);
+    QByteArray breaks(units.size(), 'x');
     for (qsizetype i = 0; i < units.size(); ++i) {
-        const uchar first = uchar(payload[2 * i]);
-        const uchar second = uchar(payload[2 * i + 1]);
-        const char16_t unit =
-            littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second);
-        units[i] = QChar(unit);
-        if (unit == u'\r' || unit == u'\n')
-            breaks[i] = char(unit);
+        if (units[i] == u'\r' || units[i] == u'\n')
+            breaks[i] = char(units[i].unicode());
     }
-    return units.isValidUtf16() && oneBreakStyle(breaks);
+    return oneBreakStyle(breaks);
 }
 
 void checkText(QByteArrayView bytes) {
@@ -113,6 +127,8 @@ void checkText(QByteArrayView bytes) {
         fuzz::check(source.format.encoding == editor::SourceEncoding::Utf8 ||
                         source.format.encoding == editor::SourceEncoding::Utf8WithBom,
                     "UTF-8 with a multi-byte sequence reads as UTF-8", hex(bytes));
+    fuzz::check((source.lossLine == 0) == keepsEveryUnit(bytes, source.format.encoding),
+                "a line is told exactly when a unit cannot be kept", hex(bytes));
     const QByteArray written = editor::serializeSource(source.utf8, source.format);
     if (comesBackUnchanged(bytes, source.format.encoding))
         fuzz::check(written == bytes, "one-style source is written back unchanged",

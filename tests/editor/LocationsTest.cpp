@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lvLocationList.h"
-#include "editor/lvLocations.h"
+#include "qsp/lvLocations.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
 
 using namespace Qt::StringLiterals;
-using editor::findLocations;
-using editor::Location;
+using qsp::findLocations;
+using qsp::Location;
 
-namespace editor {
+namespace qsp {
 void PrintTo(const Location& location, std::ostream* out) {
     *out << '{' << location.name.toStdString() << ", " << location.line << '}';
 }
-} // namespace editor
+} // namespace qsp
 
 namespace {
 

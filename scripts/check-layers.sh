@@ -3,6 +3,7 @@
 # Fails when a library under src/ includes a header of a layer it may not use, so the one-way
 # dependencies of the libraries hold as the code grows:
 #   base <- settings, widgets, syntax;  base, settings, widgets <- xi;  everything <- editor.
+# qsp, the language on plain text, needs none of them, and only the editor uses it.
 # Includes are resolved the way the compiler does: rooted at src/ or relative to the file.
 set -euo pipefail
 
@@ -14,8 +15,9 @@ declare -A may_use=(
     [platform/settings]="platform/base"
     [platform/widgets]="platform/base"
     [syntax]="platform/base"
+    [qsp]=""
     [xi]="platform/base platform/settings platform/widgets"
-    [editor]="platform/base platform/settings platform/widgets syntax xi"
+    [editor]="platform/base platform/settings platform/widgets syntax qsp xi"
 )
 
 # Sets `layer` to the library folder a path under src/ belongs to, or to nothing.

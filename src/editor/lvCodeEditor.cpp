@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lvCodeEditor.h"
 
-#include "editor/lvIndentRules.h"
 #include "editor/lvScaling.h"
+#include "qsp/lvIndentRules.h"
 
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
@@ -486,7 +486,7 @@ void CodeEditor::inputMethodEvent(QInputMethodEvent* event) {
 void CodeEditor::insertSmartTab() {
     const CaretPosition caret = caretPosition();
     const QString lineAbove = caret.line > 0 ? lineWithoutBreak(caret.line - 1) : QString();
-    const int target = smartTabColumn(lineAbove, caret.column, tabSize);
+    const int target = qsp::smartTabColumn(lineAbove, caret.column, tabSize);
     const long position = SendScintilla(SCI_GETCURRENTPOS);
     // Counting from the last real character fills the caret's virtual space as well.
     const auto spaceCount = static_cast<qsizetype>(target - SendScintilla(SCI_GETCOLUMN, position));
@@ -508,7 +508,7 @@ bool CodeEditor::deleteSmartIndent() {
     if (!onlySpacesBefore || caret.line == 0)
         return false;
     const std::optional<int> target =
-        smartBackspaceColumn(lineWithoutBreak(caret.line - 1), indent, tabSize);
+        qsp::smartBackspaceColumn(lineWithoutBreak(caret.line - 1), indent, tabSize);
     if (!target)
         return false;
     SendScintilla(SCI_DELETERANGE, lineStart + *target, indent - *target);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lvLocationJumps.h"
 
-#include "editor/lvLocationReference.h"
-#include "editor/lvLocations.h"
 #include "editor/lvSourceFormat.h"
+#include "qsp/lvLocationReference.h"
+#include "qsp/lvLocations.h"
 
 #include <QMouseEvent>
 
@@ -27,7 +27,8 @@ std::optional<QString> LocationJumps::jumpFromCaret() {
     if (!name)
         return u"Под курсором нет имени локации"_s;
     // Read afresh: the list may not have caught up with the last edits yet.
-    const std::optional<int> line = lineOfLocation(findLocations(editor_.utf8Text()), *name);
+    const std::optional<int> line =
+        qsp::lineOfLocation(qsp::findLocations(editor_.utf8Text()), *name);
     if (!line)
         return u"Локация «%1» не найдена"_s.arg(*name);
     history_.push_back({editor_.caretPosition(), editor_.firstVisibleLine()});
@@ -59,7 +60,7 @@ std::optional<QString> LocationJumps::nameAtCaret() const {
     // A caret beyond the line's end stands that far past its last character.
     const long virtualSpace = editor_.SendScintilla(
         Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, editor_.SendScintilla(Sci::SCI_GETMAINSELECTION));
-    return locationNameAt(beforeCaret + afterCaret, beforeCaret.size() + virtualSpace);
+    return qsp::locationNameAt(beforeCaret + afterCaret, beforeCaret.size() + virtualSpace);
 }
 
 bool LocationJumps::eventFilter(QObject* watched, QEvent* event) {

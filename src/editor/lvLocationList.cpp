@@ -5,7 +5,7 @@
 
 namespace editor {
 
-void LocationListModel::setLocations(std::vector<Location> locations) {
+void LocationListModel::setLocations(std::vector<qsp::Location> locations) {
     beginResetModel();
     locations_ = std::move(locations);
     endResetModel();
@@ -14,7 +14,7 @@ void LocationListModel::setLocations(std::vector<Location> locations) {
 int LocationListModel::rowAtLine(int line) const {
     const auto below = std::upper_bound(
         locations_.begin(), locations_.end(), line,
-        [](int wanted, const Location& location) { return wanted < location.line; });
+        [](int wanted, const qsp::Location& location) { return wanted < location.line; });
     return static_cast<int>(below - locations_.begin()) - 1;
 }
 
@@ -25,7 +25,7 @@ int LocationListModel::rowCount(const QModelIndex& parent) const {
 QVariant LocationListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    const Location& location = locations_[static_cast<std::size_t>(index.row())];
+    const qsp::Location& location = locations_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     // A long name is cut in the narrow list; its tooltip shows it whole.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/lvLocations.h"
+#include "qsp/lvLocations.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -20,7 +20,7 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     // Replaces every item at once: one reset instead of twenty thousand insertions.
-    void setLocations(std::vector<Location> locations);
+    void setLocations(std::vector<qsp::Location> locations);
 
     // The row of the location a line of the text belongs to, the last whose header is at or
     // above it: -1 above the first header. A search over the header lines, not a walk.
@@ -30,7 +30,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    std::vector<Location> locations_;
+    std::vector<qsp::Location> locations_;
 };
 
 // Draws list items as usual but every one of the same height, as a list box with a fixed item

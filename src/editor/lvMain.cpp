@@ -11,7 +11,6 @@
 #include "editor/lvLocationFilter.h"
 #include "editor/lvLocationJumps.h"
 #include "editor/lvLocationList.h"
-#include "editor/lvLocations.h"
 #include "editor/lvLog.h"
 #include "editor/lvQspLexer.h"
 #include "editor/lvRecentFilesMenu.h"
@@ -20,6 +19,7 @@
 #include "editor/lvSourceFormat.h"
 #include "platform/settings/SettingsFile.h"
 #include "platform/widgets/ScreenMetrics.h"
+#include "qsp/lvLocations.h"
 #include "xi/XISimpleSetupDialog.h"
 #include "xi/XIStorage.h"
 
@@ -894,7 +894,7 @@ void TMainForm::waitHidden(QProcess& process) {
 void TMainForm::RefreshLocations() {
     lbLocations->setUpdatesEnabled(false);
     const auto resumeRepainting = qScopeGuard([this] { lbLocations->setUpdatesEnabled(true); });
-    FLocations->setLocations(editor::findLocations(edCode->utf8Text()));
+    FLocations->setLocations(qsp::findLocations(edCode->utf8Text()));
     lbLocations->scrollToTop();
     selectLocationOfLine(caretLine());
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace editor {
+namespace qsp {
 
 // One location of a QSP game: the name of its header line and that line's zero-based index.
 struct Location {
@@ -27,4 +27,4 @@ std::vector<Location> findLocations(QByteArrayView utf8Text);
 // them: without regard to case or to blanks around them.
 std::optional<int> lineOfLocation(const std::vector<Location>& locations, QStringView name);
 
-} // namespace editor
+} // namespace qsp

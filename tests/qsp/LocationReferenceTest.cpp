@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/lvLocationReference.h"
-#include "editor/lvLocations.h"
+#include "qsp/lvLocationReference.h"
+#include "qsp/lvLocations.h"
 
 #include <gtest/gtest.h>
 
@@ -71,12 +71,12 @@ TEST(LocationReferenceRule, FindsTheNameAtTheCaret) {
         QString line = referenceCase.line;
         const qsizetype caret = line.indexOf(u'|');
         line.remove(caret, 1);
-        EXPECT_EQ(editor::locationNameAt(line, caret), referenceCase.name);
+        EXPECT_EQ(qsp::locationNameAt(line, caret), referenceCase.name);
     }
 }
 
 TEST(LocationReferenceRule, NamesMatchAsThePlayerMatchesThem) {
-    const std::vector<editor::Location> locations{
+    const std::vector<qsp::Location> locations{
         {u"Начало"_s, 0}, {u"  Ёлка  "_s, 4}, {u"ёлка"_s, 9}, {u"Cave"_s, 12}};
     const struct {
         QString name;
@@ -87,7 +87,7 @@ TEST(LocationReferenceRule, NamesMatchAsThePlayerMatchesThem) {
     };
     for (const auto& lookup : cases) {
         SCOPED_TRACE(lookup.name.toStdString());
-        EXPECT_EQ(editor::lineOfLocation(locations, lookup.name), lookup.line);
+        EXPECT_EQ(qsp::lineOfLocation(locations, lookup.name), lookup.line);
     }
 }
 

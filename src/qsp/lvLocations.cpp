@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/lvLocations.h"
+#include "qsp/lvLocations.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace editor {
+namespace qsp {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::optional<int> lineOfLocation(const std::vector<Location>& locations, QStrin
     return found == locations.end() ? std::nullopt : std::optional(found->line);
 }
 
-} // namespace editor
+} // namespace qsp

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/lvIndentRules.h"
+#include "qsp/lvIndentRules.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST(SmartTab, GoesToTheNextWordOfTheLineAbove) {
     };
     for (const TabCase& tabCase : cases) {
         SCOPED_TRACE(tabCase.why);
-        EXPECT_EQ(editor::smartTabColumn(tabCase.lineAbove, tabCase.caretColumn, tabWidth),
+        EXPECT_EQ(qsp::smartTabColumn(tabCase.lineAbove, tabCase.caretColumn, tabWidth),
                   tabCase.target);
     }
 }
@@ -55,7 +55,7 @@ TEST(SmartBackspace, GoesBackToTheLastWordStartOfTheLineAbove) {
     for (const BackspaceCase& backspaceCase : cases) {
         SCOPED_TRACE(backspaceCase.why);
         EXPECT_EQ(
-            editor::smartBackspaceColumn(backspaceCase.lineAbove, backspaceCase.indent, tabWidth),
+            qsp::smartBackspaceColumn(backspaceCase.lineAbove, backspaceCase.indent, tabWidth),
             backspaceCase.target);
     }
 }

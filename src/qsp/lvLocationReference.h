@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <optional>
 
-namespace editor {
+namespace qsp {
 
 // The location that a line of QSP code names at a caret, if any: the first argument of a jump
 // statement (gt, goto, xgt, xgoto, gs, gosub; its arguments may be in parentheses) or of a func
@@ -18,4 +18,4 @@ namespace editor {
 // is read.
 std::optional<QString> locationNameAt(QStringView line, qsizetype column);
 
-} // namespace editor
+} // namespace qsp

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/lvIndentRules.h"
+#include "qsp/lvIndentRules.h"
 
 #include <vector>
 
-namespace editor {
+namespace qsp {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::optional<int> smartBackspaceColumn(QStringView lineAbove, int indent, int t
     return target;
 }
 
-} // namespace editor
+} // namespace qsp

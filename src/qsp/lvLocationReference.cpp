@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/lvLocationReference.h"
+#include "qsp/lvLocationReference.h"
 
 #include <algorithm>
 #include <array>
 
-namespace editor {
+namespace qsp {
 
 namespace {
 
@@ -138,4 +138,4 @@ std::optional<QString> locationNameAt(QStringView line, qsizetype column) {
     return std::nullopt;
 }
 
-} // namespace editor
+} // namespace qsp

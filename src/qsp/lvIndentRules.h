@@ -4,7 +4,7 @@
 #include <QStringView>
 #include <optional>
 
-namespace editor {
+namespace qsp {
 
 // Where the caret goes when the user presses Tab and the editor inserts spaces up to it.
 // Columns count characters from 0, a tab reaching the next multiple of tabWidth. The target is
@@ -18,4 +18,4 @@ int smartTabColumn(QStringView lineAbove, int caretColumn, int tabWidth);
 // the editor then deletes one character as usual.
 std::optional<int> smartBackspaceColumn(QStringView lineAbove, int indent, int tabWidth);
 
-} // namespace editor
+} // namespace qsp

@@ -99,7 +99,7 @@ void BM_ParseSource(benchmark::State& state) {
 BENCHMARK(BM_ParseSource)->Unit(benchmark::kMillisecond);
 
 // Opening the same text as UTF-8 must cost no more than as Windows-1251 (BM_ParseSource): telling
-// the two apart is part of decoding, not a pass of its own.
+// the two apart rides on the pass that sizes the text, not a pass of its own.
 void BM_ParseUtf8Source(benchmark::State& state) {
     const QByteArray& source = generatedUtf8Source();
     for (auto _ : state) {
@@ -119,7 +119,8 @@ void BM_SerializeSource(benchmark::State& state) {
 }
 BENCHMARK(BM_SerializeSource)->Unit(benchmark::kMillisecond);
 
-// The codec alone on the whole buffer, without the per-line allocations of the parser.
+// The codec alone on the whole buffer, into UTF-16 in one call: without the pass in which the
+// parser tells the format and the size of the text, and without its breaks made LF on the way.
 void BM_Cp1251DecodeWhole(benchmark::State& state) {
     const QByteArray& source = generatedSource();
     for (auto _ : state) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/base/XmlDocument.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QResource>
@@ -392,9 +394,7 @@ class XmlFileTest : public ::testing::Test {
 protected:
     QString write(const QByteArray& bytes, const QString& name = u"doc.xml"_s) {
         const QString path = directory_.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            throw std::runtime_error("cannot write the test file");
+        testsupport::writeFile(path, bytes);
         return path;
     }
 

@@ -4,6 +4,7 @@
 #include "editor/lvErrorDetailsDialog.h"
 #include "editor/lvGamePath.h"
 #include "editor/lvMain.h"
+#include "support/TestFiles.h"
 #include "xi/ModalDialogDriver.h"
 #include "xi/XIControls.h"
 #include "xi/XIJvControls.h"
@@ -220,11 +221,8 @@ protected:
                                u"for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
                                u"echo '%1 говорит: готово'\n"_s.arg(name) +
                                more + u"\nexit %1\n"_s.arg(exitCode);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(script.toUtf8());
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        testsupport::writeFile(path, script.toUtf8());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }
 
@@ -250,14 +248,12 @@ protected:
     QString openDocument(const QString& name) {
         const QString folder = files.filePath(u"it's a \"game\" $(touch injected) `x`"_s);
         EXPECT_TRUE(QDir().mkpath(folder));
-        QFile file(folder + u'/' + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#start\r\n-\r\n");
-        file.close();
-        dialogs->filesToOpen.push_back(file.fileName());
+        const QString path = folder + u'/' + name;
+        testsupport::writeFile(path, "#start\r\n-\r\n");
+        dialogs->filesToOpen.push_back(path);
         action(u"acFileOpen"_s).trigger();
-        EXPECT_EQ(form->fileName(), file.fileName());
-        return file.fileName();
+        EXPECT_EQ(form->fileName(), path);
+        return path;
     }
 
     QAction& action(const QString& name) const { return *form->findChild<QAction*>(name); }
@@ -381,9 +377,7 @@ TEST_F(CompileAndRunTest, AModifiedDocumentIsSavedBeforeItIsCompiled) {
 
     EXPECT_EQ(form->fileName(), files.filePath(u"new story.qsp"_s));
     EXPECT_FALSE(form->isModified());
-    QFile compiled(compiler + u".source"_s);
-    ASSERT_TRUE(compiled.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(compiled.readAll().startsWith("#"));
+    EXPECT_TRUE(testsupport::fileBytes(compiler + u".source"_s).startsWith("#"));
 }
 
 TEST_F(CompileAndRunTest, EveryPathArrivesUnchangedWithoutAShell) {
@@ -648,9 +642,7 @@ TEST_F(CompileAndRunTest, AGameThatWouldOverwriteTheSourceIsRefused) {
         ASSERT_EQ(dialogs->errors().size(), 1u);
         EXPECT_TRUE(dialogs->errors()[0].contains(game));
         EXPECT_FALSE(argumentsOf(compiler));
-        QFile source(document);
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        EXPECT_EQ(source.readAll(), "#start\r\n-\r\n");
+        EXPECT_EQ(testsupport::fileBytes(document), "#start\r\n-\r\n");
     }
 }
 
@@ -681,12 +673,8 @@ TEST_F(CompileAndRunTest, ASecondCompileAndRunWhileCompilingOnlySaysSo) {
 
     compileAndRun();
 
-    QFile starts(compiler + u".starts"_s);
-    ASSERT_TRUE(starts.open(QIODevice::ReadOnly));
-    EXPECT_EQ(starts.readAll(), "start\n");
-    QFile runs(player + u".runs"_s);
-    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
-    EXPECT_EQ(runs.readAll(), "run\n");
+    EXPECT_EQ(testsupport::fileBytes(compiler + u".starts"_s), "start\n");
+    EXPECT_EQ(testsupport::fileBytes(player + u".runs"_s), "run\n");
     EXPECT_EQ(statusWhileCompiling, (QStringList{u"Компиляция…"_s, u"Игра уже компилируется"_s}));
     ASSERT_NE(cursorWhileCompiling, nullptr);
     EXPECT_EQ(cursorWhileCompiling->shape(), Qt::BusyCursor);

@@ -4,6 +4,7 @@
 #include "editor/lvCodeEditor.h"
 #include "editor/lvFindBar.h"
 #include "editor/lvMain.h"
+#include "support/TestFiles.h"
 #include "xi/XIStorage.h"
 
 #include <QCheckBox>
@@ -43,11 +44,9 @@ protected:
     }
 
     void open(const QString& text) {
-        QFile file(files.filePath(u"game.qsp"_s));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        file.close();
-        dialogs->filesToOpen.push_back(file.fileName());
+        const QString path = files.filePath(u"game.qsp"_s);
+        testsupport::writeFile(path, text.toUtf8());
+        dialogs->filesToOpen.push_back(path);
         action(u"acFileOpen"_s).trigger();
     }
 

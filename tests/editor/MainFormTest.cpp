@@ -8,6 +8,7 @@
 #include "editor/lvMain.h"
 #include "platform/base/Cp1251Codec.h"
 #include "platform/widgets/ScreenMetrics.h"
+#include "support/TestFiles.h"
 #include "support/TestNames.h"
 #include "xi/XIStorage.h"
 
@@ -103,21 +104,9 @@ protected:
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes) const {
-        QFile file(filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    static void writeSettingsFile(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    static QByteArray readFile(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+        const QString path = filePath(name);
+        testsupport::writeFile(path, bytes);
+        return path;
     }
 
     editor::CodeEditor& code() const { return *form->findChild<editor::CodeEditor*>(u"edCode"_s); }
@@ -268,7 +257,7 @@ TEST_F(MainFormTest, NothingTypedOrSavedBeforeTheRememberedFileIsReadReachesIt) 
 
     waitUntil([&] { return !listedNames().isEmpty(); });
     EXPECT_EQ(code().textLines(), QStringList{u"#Пещера"_s});
-    EXPECT_EQ(readFile(path), content);
+    EXPECT_EQ(testsupport::fileBytes(path), content);
     typeText(code(), u"x"_s);
     EXPECT_TRUE(form->isModified());
     EXPECT_TRUE(action(u"acFileSave"_s).isEnabled());
@@ -293,7 +282,7 @@ TEST_F(MainFormTest, AnUnreadableRememberedFileIsReportedAndKeptAsTheName) {
     // A later Save writes to the remembered path.
     typeText(code(), u"#Дом"_s);
     action(u"acFileSave"_s).trigger();
-    EXPECT_EQ(readFile(path), cp1251(u"#Дом"_s));
+    EXPECT_EQ(testsupport::fileBytes(path), cp1251(u"#Дом"_s));
 }
 
 TEST_F(MainFormTest, AFileGivenAtStartIsOpenedInsteadOfTheRememberedOne) {
@@ -341,7 +330,7 @@ TEST_F(MainFormTest, ASaveCutOffIsOfferedBackAtStartBeforeTheFileIsRead) {
 
         ASSERT_EQ(dialogs->shown.size(), 1u);
         EXPECT_TRUE(dialogs->shown[0].text.contains(path)) << dialogs->shown[0].text.toStdString();
-        EXPECT_EQ(readFile(path), c.file);
+        EXPECT_EQ(testsupport::fileBytes(path), c.file);
         EXPECT_EQ(code().textLines(), QStringList{QString::fromLatin1(c.file)});
         EXPECT_EQ(backups.interrupted().size(), c.copyLeft ? 1u : 0u);
         form.reset();
@@ -396,7 +385,7 @@ TEST_F(MainFormTest, ASettingsFolderInTheFilesPlaceIsToldOnceAndASaveStillSuccee
     const QString path = filePath(u"saved.qsp"_s);
     saveAs(path);
 
-    EXPECT_EQ(readFile(path), cp1251(newDocumentText.join(u"\r\n"_s)));
+    EXPECT_EQ(testsupport::fileBytes(path), cp1251(newDocumentText.join(u"\r\n"_s)));
     EXPECT_FALSE(form->isModified());
     EXPECT_TRUE(dialogs->errors().empty());
     ASSERT_EQ(warnings(*dialogs).size(), 2U);
@@ -408,9 +397,9 @@ TEST_F(MainFormTest, ASettingsFolderInTheFilesPlaceIsToldOnceAndASaveStillSuccee
 TEST_F(MainFormTest, ADamagedSettingsFileIsToldWithItsLineAndThenItsNewName) {
     const QString settingsPath = configHome.filePath(u"lorvane/registry.reg"_s);
     ASSERT_TRUE(QDir().mkpath(configHome.filePath(u"lorvane"_s)));
-    writeSettingsFile(settingsPath, "Windows Registry Editor Version 5.00\n\n"
-                                    "[HKEY_CURRENT_USER\\Software\\Lorvane]\n"
-                                    "\"LoadLastFile\"=\"0\n");
+    testsupport::writeFile(settingsPath, "Windows Registry Editor Version 5.00\n\n"
+                                         "[HKEY_CURRENT_USER\\Software\\Lorvane]\n"
+                                         "\"LoadLastFile\"=\"0\n");
 
     start();
     QCoreApplication::processEvents();
@@ -438,7 +427,7 @@ TEST_F(MainFormTest, ADamagedSettingsFileIsToldWithItsLineAndThenItsNewName) {
 TEST_F(MainFormTest, AReadOnlySettingsFileIsLeftAsItIsAndToldOnce) {
     const QString settingsPath = configHome.filePath(u"lorvane/registry.reg"_s);
     settings()->WriteBool(u"LoadLastFile"_s, false);
-    const QByteArray settingsBytes = readFile(settingsPath);
+    const QByteArray settingsBytes = testsupport::fileBytes(settingsPath);
     ASSERT_TRUE(QFile::setPermissions(settingsPath, QFile::ReadOwner | QFile::ReadGroup));
 
     start();
@@ -447,13 +436,13 @@ TEST_F(MainFormTest, AReadOnlySettingsFileIsLeftAsItIsAndToldOnce) {
     typeText(code(), u"x"_s);
     action(u"acFileSave"_s).trigger();
 
-    EXPECT_TRUE(readFile(path).contains('x'));
+    EXPECT_TRUE(testsupport::fileBytes(path).contains('x'));
     EXPECT_FALSE(form->isModified());
     EXPECT_TRUE(dialogs->errors().empty());
     EXPECT_EQ(warnings(*dialogs),
               std::vector{u"Настройки не сохраняются: файл «%1» доступен только для чтения."_s.arg(
                   settingsPath)});
-    EXPECT_EQ(readFile(settingsPath), settingsBytes);
+    EXPECT_EQ(testsupport::fileBytes(settingsPath), settingsBytes);
 }
 
 // ---- Title and modified flag --------------------------------------------------------------
@@ -494,14 +483,14 @@ TEST_F(MainFormTest, SavingAsRenamesAndSavingClearsTheStar) {
     const QString path = filePath(u"story.qsp"_s);
     saveAs(path);
     EXPECT_EQ(title(), path + u" - Lorvane"_s);
-    EXPECT_EQ(readFile(path), cp1251(u"#Начало\r\n x\r\n-"_s));
+    EXPECT_EQ(testsupport::fileBytes(path), cp1251(u"#Начало\r\n x\r\n-"_s));
     EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, {}), path);
 
     typeText(code(), u"y"_s);
     EXPECT_EQ(title(), u"* "_s + path + u" - Lorvane"_s);
     saveAs(path);
     EXPECT_EQ(title(), path + u" - Lorvane"_s);
-    EXPECT_EQ(readFile(path), cp1251(u"#Начало\r\n xy\r\n-"_s));
+    EXPECT_EQ(testsupport::fileBytes(path), cp1251(u"#Начало\r\n xy\r\n-"_s));
 }
 
 TEST_F(MainFormTest, SavingAnUnmodifiedDocumentWritesItAgain) {
@@ -510,7 +499,7 @@ TEST_F(MainFormTest, SavingAnUnmodifiedDocumentWritesItAgain) {
     open(path);
     QFile::remove(path);
     action(u"acFileSave"_s).trigger();
-    EXPECT_EQ(readFile(path), QByteArray("#a"));
+    EXPECT_EQ(testsupport::fileBytes(path), QByteArray("#a"));
 }
 
 // ---- The save question --------------------------------------------------------------------
@@ -577,7 +566,7 @@ TEST_P(SaveQuestionTest, GoesOnOnlyWhenTheDocumentWasSavedOrGivenUp) {
     EXPECT_EQ(dialogs->shown[0].text, saveQuestion);
     EXPECT_EQ(dialogs->shown[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == Answer::SaveUnderAName) {
-        EXPECT_EQ(readFile(savePath), cp1251(u"#Начало\r\n x\r\n-"_s));
+        EXPECT_EQ(testsupport::fileBytes(savePath), cp1251(u"#Начало\r\n x\r\n-"_s));
         EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, {}), savePath);
     }
     if (!expectGoesOn) {
@@ -653,7 +642,7 @@ TEST_F(MainFormTest, OpensAndSavesFilesByteForByte) {
         open(path);
         EXPECT_EQ(code().textLines(), roundTrip.lines);
         action(u"acFileSave"_s).trigger();
-        EXPECT_EQ(readFile(path), roundTrip.saved);
+        EXPECT_EQ(testsupport::fileBytes(path), roundTrip.saved);
         EXPECT_TRUE(dialogs->errors().empty());
     }
 }
@@ -679,7 +668,7 @@ TEST_F(MainFormTest, AUtf16FileWithBytesTheDocumentCannotKeepIsToldOfAndCountsAs
     dialogs->answers.push_back(QMessageBox::No);
     form->close();
     EXPECT_EQ(dialogs->shown.back().text, saveQuestion);
-    EXPECT_EQ(readFile(path), lossy);
+    EXPECT_EQ(testsupport::fileBytes(path), lossy);
 }
 
 // Saved in place, a file is at risk while it is written; the window says so.
@@ -696,7 +685,7 @@ TEST_F(MainFormTest, ASaveInAFolderWithoutNewFilesSaysItWasWrittenInPlace) {
 
     action(u"acFileSave"_s).trigger();
 
-    EXPECT_EQ(readFile(path), QByteArray("#b"));
+    EXPECT_EQ(testsupport::fileBytes(path), QByteArray("#b"));
     EXPECT_FALSE(form->isModified());
     EXPECT_EQ(form->statusBar()->currentMessage(),
               u"Папка не позволяет сохранить файл безопасно: файл записан на месте."_s);
@@ -708,8 +697,8 @@ TEST_F(MainFormTest, ANewDocumentIsSavedInTwelveBytes) {
     start();
     const QString path = filePath(u"new.qsp"_s);
     saveAs(path);
-    EXPECT_EQ(readFile(path), cp1251(u"#Начало\r\n\r\n-"_s));
-    EXPECT_EQ(readFile(path).size(), 12);
+    EXPECT_EQ(testsupport::fileBytes(path), cp1251(u"#Начало\r\n\r\n-"_s));
+    EXPECT_EQ(testsupport::fileBytes(path).size(), 12);
 }
 
 TEST_F(MainFormTest, TheLineBreakStyleOutlivesTheDocument) {
@@ -718,7 +707,7 @@ TEST_F(MainFormTest, TheLineBreakStyleOutlivesTheDocument) {
     action(u"acFileNew"_s).trigger();
     const QString path = filePath(u"new.qsp"_s);
     saveAs(path);
-    EXPECT_EQ(readFile(path), cp1251(u"#Начало\n\n-"_s));
+    EXPECT_EQ(testsupport::fileBytes(path), cp1251(u"#Начало\n\n-"_s));
 }
 
 TEST_F(MainFormTest, TheStatusBarShowsTheEncodingAndTheMenuChoosesTheNextSaves) {
@@ -747,11 +736,11 @@ TEST_F(MainFormTest, TheStatusBarShowsTheEncodingAndTheMenuChoosesTheNextSaves) 
     EXPECT_EQ(shown->text(), u"UTF-16 LE с BOM"_s);
     EXPECT_EQ(checkedEncoding(), QStringList{u"acEncodingUtf16Le"_s});
     action(u"acFileSave"_s).trigger();
-    EXPECT_EQ(readFile(path), QByteArray("\xFF\xFE#\0\x14\x04\n\0-\0", 10));
+    EXPECT_EQ(testsupport::fileBytes(path), QByteArray("\xFF\xFE#\0\x14\x04\n\0-\0", 10));
 
     action(u"acEncodingWindows1251"_s).trigger();
     action(u"acFileSave"_s).trigger();
-    EXPECT_EQ(readFile(path), QByteArray("#\xC4\n-"));
+    EXPECT_EQ(testsupport::fileBytes(path), QByteArray("#\xC4\n-"));
 
     open(writeFile(u"be.qsp"_s, QByteArray("\xFE\xFF\0#", 4)));
     EXPECT_EQ(shown->text(), u"UTF-16 BE с BOM"_s);
@@ -831,7 +820,7 @@ TEST_F(MainFormTest, ARefusedFileIsNotOpenedAndLeavesTheDocumentAsItWas) {
         EXPECT_TRUE(form->fileName().isEmpty());
         EXPECT_TRUE(form->isModified());
     }
-    EXPECT_EQ(readFile(game), compiledGame);
+    EXPECT_EQ(testsupport::fileBytes(game), compiledGame);
 }
 
 // Kept as the name of an empty document, a refused file would be written over by a Save.
@@ -856,7 +845,7 @@ TEST_F(MainFormTest, AFileRefusedAtStartIsReportedOverANewDocument) {
             EXPECT_FALSE(form->isModified());
         }
     }
-    EXPECT_EQ(readFile(game), compiledGame);
+    EXPECT_EQ(testsupport::fileBytes(game), compiledGame);
 }
 
 TEST_F(MainFormTest, ACharacterWithoutAByteStopsTheSaveAndKeepsTheOldFile) {
@@ -866,7 +855,7 @@ TEST_F(MainFormTest, ACharacterWithoutAByteStopsTheSaveAndKeepsTheOldFile) {
     code().insert(u"漢"_s);
     action(u"acFileSave"_s).trigger();
     EXPECT_EQ(dialogs->errors().size(), 1U);
-    EXPECT_EQ(readFile(path), QByteArray("#a"));
+    EXPECT_EQ(testsupport::fileBytes(path), QByteArray("#a"));
     EXPECT_TRUE(form->isModified());
     EXPECT_EQ(settings()->ReadString(u"LastFileName"_s, u"(none)"_s), u"(none)"_s);
 }

@@ -2,6 +2,7 @@
 #include "platform/base/Cp1251Codec.h"
 #include "platform/widgets/PathEdit.h"
 #include "platform/widgets/ScreenMetrics.h"
+#include "support/TestFiles.h"
 #include "xi/ModalDialogDriver.h"
 #include "xi/XIComponents.h"
 #include "xi/XIControls.h"
@@ -42,9 +43,7 @@ protected:
 };
 
 TEST_F(OptionsDialogResourceTest, TheDescriptionIsStoredInWindows1251AsItsDeclarationSays) {
-    QFile resource(u":/RT_RCDATA/ID_SETTINGS"_s);
-    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
-    const QByteArray bytes = resource.readAll();
+    const QByteArray bytes = testsupport::fileBytes(u":/RT_RCDATA/ID_SETTINGS"_s);
     EXPECT_TRUE(bytes.startsWith(R"(<?xml version="1.0" encoding="cp1251"?>)"));
     EXPECT_TRUE(bytes.contains(platform::cp1251::encode(u"Компиляция и запуск")));
     EXPECT_FALSE(bytes.contains(u"Компиляция"_s.toUtf8()));

@@ -3,6 +3,7 @@
 #include "editor/lvGamePath.h"
 #include "editor/lvMain.h"
 #include "editor/lvSourceFormat.h"
+#include "support/TestFiles.h"
 #include "xi/XIStorage.h"
 
 #include <QApplication>
@@ -85,11 +86,8 @@ protected:
         ASSERT_TRUE(QFileInfo(compiler).isExecutable()) << compiler.toStdString();
         ASSERT_TRUE(folder.isValid());
         player = folder.filePath(u"player"_s);
-        QFile script(player);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexit 0\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        testsupport::writeFile(player, "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         storage->WriteString(u"CompilerPath"_s, compiler);
         storage->WriteString(u"RunnerPath"_s, player);
         QApplication::setQuitOnLastWindowClosed(false);

@@ -2,6 +2,7 @@
 #include "FolderWithoutNewFiles.h"
 #include "editor/lvSourceFormat.h"
 #include "platform/base/Cp1251Codec.h"
+#include "support/TestFiles.h"
 #include "support/TestNames.h"
 
 #include <QDir>
@@ -343,17 +344,8 @@ TEST(SourceUnencodable, NamesTheFirstCharacterAndItsLine) {
 
 // ---- Files ----------------------------------------------------------------------------------
 
-QByteArray readRaw(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void writeRaw(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using testsupport::fileBytes;
+using testsupport::writeFile;
 
 class SourceFile : public testing::Test {
 protected:
@@ -364,7 +356,7 @@ protected:
     QString lockedFolderWithFile(const QByteArray& content, const QString& name = u"doc.qsp"_s) {
         const QString folder = path(u"locked"_s);
         EXPECT_TRUE(QDir().mkpath(folder));
-        writeRaw(folder + u'/' + name, content);
+        writeFile(folder + u'/' + name, content);
         lock_ = std::make_unique<FolderWithoutNewFiles>(folder);
         return folder;
     }
@@ -376,10 +368,10 @@ protected:
 
 TEST_F(SourceFile, EveryByteRoundTripsThroughReadAndWrite) {
     const QByteArray original = allLineBytes() + "\r\n\r\n" + allLineBytes() + "\r\n";
-    writeRaw(path(u"in.qsp"_s), original);
+    writeFile(path(u"in.qsp"_s), original);
     const editor::SourceText source = editor::readSourceFile(path(u"in.qsp"_s));
     editor::writeSourceFile(path(u"out.qsp"_s), source.utf8, source.format);
-    EXPECT_EQ(readRaw(path(u"out.qsp"_s)), original);
+    EXPECT_EQ(fileBytes(path(u"out.qsp"_s)), original);
 }
 
 // What a sink is given while a file is read.
@@ -414,7 +406,7 @@ TEST_F(SourceFile, ReadingInPiecesGivesTheWholeText) {
                          std::to_string(shift));
             const QString text = QString(shift, u'x') + body;
             const QByteArray expected = QString(text).replace(u"\r\n"_s, u"\n"_s).toUtf8();
-            writeRaw(path(u"big.qsp"_s), encoded(text, encoding));
+            writeFile(path(u"big.qsp"_s), encoded(text, encoding));
             RecordingSink sink;
             EXPECT_EQ(editor::readSourceFile(path(u"big.qsp"_s), sink).format,
                       (SourceFormat{encoding, LineBreakStyle::CrLf}));
@@ -488,7 +480,7 @@ TEST_F(SourceFile, ACompiledGameIsRefusedBeforeAnyTextIsRead) {
     for (const auto& [name, bytes, game] : cases) {
         SCOPED_TRACE(name);
         const QString file = path(u"game.qsp"_s);
-        writeRaw(file, bytes);
+        writeFile(file, bytes);
         RecordingSink sink;
         if (!game) {
             EXPECT_NO_THROW(editor::readSourceFile(file, sink));
@@ -506,9 +498,9 @@ TEST_F(SourceFile, ACompiledGameIsRefusedBeforeAnyTextIsRead) {
 }
 
 TEST_F(SourceFile, WriteReplacesWholeContent) {
-    writeRaw(path(u"doc.qsp"_s), QByteArray(1000, 'z'));
+    writeFile(path(u"doc.qsp"_s), QByteArray(1000, 'z'));
     editor::writeSourceFile(path(u"doc.qsp"_s), editor::newDocumentText().toUtf8(), kCp1251CrLf);
-    EXPECT_EQ(readRaw(path(u"doc.qsp"_s)), QByteArray("#\xCD\xE0\xF7\xE0\xEB\xEE\r\n\r\n-"));
+    EXPECT_EQ(fileBytes(path(u"doc.qsp"_s)), QByteArray("#\xCD\xE0\xF7\xE0\xEB\xEE\r\n\r\n-"));
 }
 
 TEST_F(SourceFile, ReplacingKeepsPermissionsAndSymlink) {
@@ -516,7 +508,7 @@ TEST_F(SourceFile, ReplacingKeepsPermissionsAndSymlink) {
     // must not widen the permissions the user gave the file.
     const QString target = path(u"target.qsp"_s);
     const QString link = path(u"link.qsp"_s);
-    writeRaw(target, "old");
+    writeFile(target, "old");
     const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     ASSERT_TRUE(QFile::setPermissions(target, permissions));
     ASSERT_TRUE(QFile::link(target, link));
@@ -524,7 +516,7 @@ TEST_F(SourceFile, ReplacingKeepsPermissionsAndSymlink) {
     editor::writeSourceFile(link, "new", kCp1251CrLf);
 
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(readRaw(target), QByteArray("new"));
+    EXPECT_EQ(fileBytes(target), QByteArray("new"));
     // The "user" bits describe the current process and depend on who runs the test.
     const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
     EXPECT_EQ(QFile::permissions(target) & ~userBits, permissions);
@@ -532,14 +524,14 @@ TEST_F(SourceFile, ReplacingKeepsPermissionsAndSymlink) {
 
 TEST_F(SourceFile, UnencodableCharacterLeavesExistingFileUntouched) {
     const QString existing = path(u"doc.qsp"_s);
-    writeRaw(existing, "before\r\n");
+    writeFile(existing, "before\r\n");
     try {
         editor::writeSourceFile(existing, u"#Начало\n\n中\n-"_s.toUtf8(), kCp1251CrLf);
         FAIL() << "no error";
     } catch (const editor::ESourceEncodingError& error) {
         EXPECT_EQ(error.line(), 3);
     }
-    EXPECT_EQ(readRaw(existing), QByteArray("before\r\n"));
+    EXPECT_EQ(fileBytes(existing), QByteArray("before\r\n"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{u"doc.qsp"_s});
 }
 
@@ -558,13 +550,13 @@ TEST_F(SourceFile, AFolderWithoutNewFilesIsWrittenInPlace) {
     EXPECT_EQ(editor::writeSourceFile(document, u"#Дом\nnew"_s.toUtf8(), kCp1251CrLf, backups_),
               editor::FileWrite::InPlace);
 
-    EXPECT_EQ(readRaw(document), QByteArray("#\xC4\xEE\xEC\r\nnew"));
+    EXPECT_EQ(fileBytes(document), QByteArray("#\xC4\xEE\xEC\r\nnew"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"doc.qsp"_s});
     EXPECT_TRUE(backups_.interrupted().empty());
 }
 
 TEST_F(SourceFile, AReplacedFileNeedsNoCopy) {
-    writeRaw(path(u"doc.qsp"_s), "old");
+    writeFile(path(u"doc.qsp"_s), "old");
     EXPECT_EQ(editor::writeSourceFile(path(u"doc.qsp"_s), "new", kCp1251CrLf, backups_),
               editor::FileWrite::Replaced);
     EXPECT_FALSE(QFileInfo::exists(backups_.folder()));
@@ -577,7 +569,7 @@ public:
 
     void keep(const QString& filePath, QByteArrayView oldContent) const override {
         SaveBackups::keep(filePath, oldContent);
-        fileWhenKept = readRaw(filePath);
+        fileWhenKept = fileBytes(filePath);
         throw platform::EFileError(u"cut off"_s);
     }
 
@@ -597,7 +589,7 @@ TEST_F(SourceFile, AWriteInPlaceKeepsTheOldContentAndItsPathBeforeTouchingTheFil
     EXPECT_THROW(editor::writeSourceFile(document, "new", kCp1251CrLf, cut), platform::EFileError);
 
     EXPECT_EQ(cut.fileWhenKept, old);
-    EXPECT_EQ(readRaw(document), old);
+    EXPECT_EQ(fileBytes(document), old);
     const std::vector<editor::InterruptedSave> left = backups_.interrupted();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].filePath, document);
@@ -605,20 +597,20 @@ TEST_F(SourceFile, AWriteInPlaceKeepsTheOldContentAndItsPathBeforeTouchingTheFil
 
     // The next write of the file takes the copy's place, and forgets it once it is complete.
     editor::writeSourceFile(document, "new", kCp1251CrLf, backups_);
-    EXPECT_EQ(readRaw(document), QByteArray("new"));
+    EXPECT_EQ(fileBytes(document), QByteArray("new"));
     EXPECT_TRUE(backups_.interrupted().empty());
 }
 
 TEST_F(SourceFile, RestoringAnInterruptedSavePutsTheOldContentBackAndForgetsTheCopy) {
     const QString document = path(u"doc.qsp"_s);
     backups_.keep(document, "the whole old content");
-    writeRaw(document, "half");
+    writeFile(document, "half");
     const std::vector<editor::InterruptedSave> left = backups_.interrupted();
     ASSERT_EQ(left.size(), 1u);
 
     backups_.restore(left[0]);
 
-    EXPECT_EQ(readRaw(document), QByteArray("the whole old content"));
+    EXPECT_EQ(fileBytes(document), QByteArray("the whole old content"));
     EXPECT_TRUE(backups_.interrupted().empty());
 }
 
@@ -663,7 +655,7 @@ TEST_F(SourceFile, AFailedWriteInPlaceKeepsTheOldContent) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(readRaw(document), old);
+    EXPECT_EQ(fileBytes(document), old);
     EXPECT_TRUE(backups_.interrupted().empty());
 }
 
@@ -677,7 +669,7 @@ struct FailingPath {
 
 QString regularFile(const QTemporaryDir& dir) {
     const QString file = dir.filePath(u"plain.txt"_s);
-    writeRaw(file, "x");
+    writeFile(file, "x");
     return file;
 }
 
@@ -738,14 +730,14 @@ TEST_F(SourceFile, UnwritablePathsRaiseFileError) {
             continue;
         QTemporaryDir dir;
         const QString target = failing.prepare(dir);
-        const QByteArray before = QFileInfo(target).isFile() ? readRaw(target) : QByteArray();
+        const QByteArray before = QFileInfo(target).isFile() ? fileBytes(target) : QByteArray();
         expectFileError(
             [&] {
                 editor::writeSourceFile(target, editor::newDocumentText().toUtf8(), kCp1251CrLf);
             },
             target);
         if (QFileInfo(target).isFile()) {
-            EXPECT_EQ(readRaw(target), before);
+            EXPECT_EQ(fileBytes(target), before);
         }
     }
 }
@@ -775,14 +767,14 @@ TEST_F(SourceFile, ACopyIsLeftOnlyWhenItsWriterNoLongerRuns) {
     };
     backups_.keep(path(u"doc.qsp"_s), "old");
     const QString copy = QDir(backups_.folder()).entryInfoList(QDir::Files).value(0).filePath();
-    const QByteArray kept = readRaw(copy);
+    const QByteArray kept = fileBytes(copy);
     const auto writerLine = [](qint64 writer) {
         return "Lorvane save backup 1\n" + QByteArray::number(writer) + '\n';
     };
     ASSERT_TRUE(kept.startsWith(writerLine(::getpid())));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeRaw(copy, writerLine(c.writer) + kept.sliced(writerLine(::getpid()).size()));
+        writeFile(copy, writerLine(c.writer) + kept.sliced(writerLine(::getpid()).size()));
         EXPECT_EQ(backups_.interrupted().size(), c.left ? 1u : 0u);
     }
 }
@@ -792,13 +784,13 @@ TEST_F(SourceFile, WithoutACopyOfTheOldContentNothingIsWrittenInPlace) {
     if (!lock_->locked())
         GTEST_SKIP() << "this file system offers no folder that refuses new files";
     const QString document = folder + u"/doc.qsp"_s;
-    writeRaw(path(u"plain"_s), "a file where the copies' folder would be");
+    writeFile(path(u"plain"_s), "a file where the copies' folder would be");
     const editor::SaveBackups nowhere(path(u"plain/save-backups"_s));
 
     expectFileError([&] { editor::writeSourceFile(document, "new", kCp1251CrLf, nowhere); },
                     document);
 
-    EXPECT_EQ(readRaw(document), QByteArray("old"));
+    EXPECT_EQ(fileBytes(document), QByteArray("old"));
 }
 
 } // namespace

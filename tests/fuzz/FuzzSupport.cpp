@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +29,13 @@ QString scratchFolder() {
     for (const QString& name : contents.entryList(QDir::Files | QDir::Hidden))
         contents.remove(name);
     return folder.path();
+}
+
+void writeFile(const QString& path, QByteArrayView bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes.data(), bytes.size()) != bytes.size())
+        fail("the input can be written to a file", path);
 }
 
 } // namespace fuzz

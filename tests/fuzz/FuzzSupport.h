@@ -46,6 +46,10 @@ void ensureApplication();
 // when there is one; emptied again at every call.
 QString scratchFolder();
 
+// Writes bytes as the whole content of a file, failing the harness when it cannot. The harnesses
+// are built without GoogleTest, so they keep this one apart from the tests' own.
+void writeFile(const QString& path, QByteArrayView bytes);
+
 // Takes the fuzzer's bytes apart into the numbers and pieces a harness needs. Once the
 // bytes run out every number is 0 and every piece empty, so any input is a valid script.
 class ByteReader {

@@ -4,7 +4,6 @@
 #include "FuzzSupport.h"
 #include "platform/base/Exception.h"
 
-#include <QFile>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -108,13 +107,6 @@ inline QStringList textLines(QByteArrayView bytes) {
 inline void addCandidate(QStringList& list, const QString& text, qsizetype limit = 4) {
     if (list.size() < limit && !list.contains(text))
         list.append(text);
-}
-
-inline void writeFile(const QString& path, QByteArrayView bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes.data(), bytes.size()) != bytes.size())
-        fail("the input can be written to a file", path);
 }
 
 } // namespace fuzz

@@ -2,7 +2,6 @@
 #include "FuzzSupport.h"
 #include "platform/base/XmlDocument.h"
 
-#include <QFile>
 #include <QStringList>
 #include <vector>
 
@@ -89,10 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readWith([&] { return XmlDocument::LoadXML(QString::fromUtf8(bytes)); }, lineCount);
 
     const QString path = fuzz::scratchFolder() + u"/input.xml"_s;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size())
-        fuzz::fail("the input can be written to a file", path);
-    file.close();
+    fuzz::writeFile(path, bytes);
     readWith([&] { return XmlDocument::LoadFromFile(path); }, lineCount);
     return 0;
 }

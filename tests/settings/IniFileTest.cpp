@@ -2,6 +2,7 @@
 #include "platform/settings/IniFile.h"
 
 #include "platform/base/Exception.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,16 +17,9 @@ class IniFileTest : public testing::Test {
 protected:
     QString path() const { return folder_.filePath(u"settings.ini"_s); }
 
-    void writeFile(const QByteArray& bytes) const {
-        QFile file(path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
+    void writeFile(const QByteArray& bytes) const { testsupport::writeFile(path(), bytes); }
 
-    QByteArray fileBytes() const {
-        QFile file(path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray fileBytes() const { return testsupport::fileBytes(path()); }
 
     std::optional<QString> read(const QString& section, const QString& key) const {
         return platform::IniFile(path()).readValue(section, key);
@@ -224,9 +218,7 @@ TEST_F(IniFileTest, InvalidUtf8ReadsAsEmptyAndIsMovedAsideBeforeTheWrite) {
     const QStringList aside =
         QDir(folder_.path()).entryList({u"settings.ini.broken-*"_s}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
-    QFile asideFile(folder_.filePath(aside[0]));
-    ASSERT_TRUE(asideFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(asideFile.readAll(), broken);
+    EXPECT_EQ(testsupport::fileBytes(folder_.filePath(aside[0])), broken);
     EXPECT_EQ(fileBytes(), QByteArray("[S]\nk=new\n"));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/base/Exception.h"
 #include "platform/settings/SettingsFile.h"
 #include "support/FileReplacements.h"
+#include "support/TestFiles.h"
 #include "support/TestNames.h"
 
 #include <QDir>
@@ -23,16 +24,9 @@ class RegistryStoreTest : public testing::Test {
 protected:
     QString path() const { return folder_.filePath(u"registry.reg"_s); }
 
-    void writeFile(const QByteArray& bytes) const {
-        QFile file(path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
+    void writeFile(const QByteArray& bytes) const { testsupport::writeFile(path(), bytes); }
 
-    QByteArray fileBytes() const {
-        QFile file(path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray fileBytes() const { return testsupport::fileBytes(path()); }
 
     std::optional<platform::RegistryValue> read(const QString& name,
                                                 const QString& key = userKey) const {
@@ -320,9 +314,7 @@ TEST_F(RegistryStoreTest, BrokenFileIsMovedAsideBeforeTheWrite) {
     const QStringList aside =
         QDir(folder_.path()).entryList({u"registry.reg.broken-*"_s}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
-    QFile asideFile(folder_.filePath(aside[0]));
-    ASSERT_TRUE(asideFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(asideFile.readAll(), broken);
+    EXPECT_EQ(testsupport::fileBytes(folder_.filePath(aside[0])), broken);
     EXPECT_EQ(read(u"n"_s), platform::RegistryValue(u"v"_s));
 }
 

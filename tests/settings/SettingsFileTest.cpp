@@ -4,6 +4,7 @@
 #include "platform/base/Exception.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/RegistryStore.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,9 @@ struct StoreKind {
     std::function<std::unique_ptr<Store>(const QString& path)> open;
 };
 
+using testsupport::fileBytes;
+using testsupport::writeFile;
+
 const StoreKind storeKinds[] = {
     {"Registry",
      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Lorvane]\n"
@@ -81,17 +85,6 @@ protected:
     }
     static std::optional<QString> read(const QString& path) {
         return GetParam().open(path)->read();
-    }
-
-    static void writeFile(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-
-    static QByteArray fileBytes(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QStringList filesIn(const QString& folder) const {

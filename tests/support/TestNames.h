@@ -5,7 +5,7 @@
 // GoogleTest numbers the cases and CTest shows the parameter's raw bytes (pointers among them),
 // so a failing case could not be named the same way twice.
 //
-//     INSTANTIATE_TEST_SUITE_P(Files, SourceParse, testing::ValuesIn(kCases),
+//     INSTANTIATE_TEST_SUITE_P(Nasty, RecentFilePaths, testing::ValuesIn(pathCases),
 //                              testsupport::caseName);
 //     INSTANTIATE_TEST_SUITE_P(BothBackEnds, SetupStorageTest, testing::Values(...),
 //                              testsupport::caseNameBy(kindName));

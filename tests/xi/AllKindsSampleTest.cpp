@@ -4,6 +4,7 @@
 // left-labeled rows of one frame share one control column, and every value survives a
 // save and a load.
 
+#include "support/TestFiles.h"
 #include "xi/XIComponents.h"
 #include "xi/XIControls.h"
 #include "xi/XIListControls.h"
@@ -87,9 +88,7 @@ protected:
 };
 
 TEST_F(AllKindsSampleTest, UsesEveryRegisteredKind) {
-    QFile file(samplePath);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString xml = QString::fromUtf8(file.readAll());
+    const QString xml = QString::fromUtf8(testsupport::fileBytes(samplePath));
     for (const QString& kind :
          {u"edit"_s,          u"maskedit"_s,     u"comboedit"_s,     u"combolist"_s,
           u"memo"_s,          u"groupbox"_s,     u"group"_s,         u"columns"_s,

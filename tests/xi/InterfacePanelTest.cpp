@@ -2,6 +2,7 @@
 #include "XiTestNodes.h"
 #include "platform/widgets/DockLayout.h"
 #include "platform/widgets/ScreenMetrics.h"
+#include "support/TestFiles.h"
 #include "xi/XIComponents.h"
 #include "xi/XIParser.h"
 #include "xi/XIStorage.h"
@@ -328,11 +329,7 @@ TEST_F(InterfacePanelTest, FreeingThePanelFreesTheInterfaceAndItsControls) {
 
 TEST_F(InterfacePanelTest, ReadsADescriptionFileAsXISourceSays) {
     const QString path = QDir::temp().filePath(u"lorvane-panel-test.xml"_s);
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(threeBoxes.toUtf8());
-    }
+    testsupport::writeFile(path, threeBoxes.toUtf8());
     panel_.SetXISource(path);
     panel_.LoadInterface(nullptr);
     EXPECT_EQ(Box(u"c"_s).Value, QString());

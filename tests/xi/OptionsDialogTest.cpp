@@ -6,6 +6,7 @@
 #include "platform/widgets/ScreenMetrics.h"
 #include "support/FileReplacements.h"
 #include "support/SettingsFolder.h"
+#include "support/TestFiles.h"
 #include "support/TestNames.h"
 #include "widgets/KeyPresses.h"
 #include "xi/XIComponents.h"
@@ -392,11 +393,7 @@ TEST_F(OptionsDialogTest, ADescriptionFileInWindows1251IsReadAsItsDeclarationSay
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(u"settings.xml"_s);
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(platform::cp1251::encode(settingsXml));
-    }
+    testsupport::writeFile(path, platform::cp1251::encode(settingsXml));
     WatchedStorage storage;
     QString groupCaption;
     QString compilerCaption;

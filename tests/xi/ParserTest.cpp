@@ -2,6 +2,7 @@
 #include "XiTestNodes.h"
 #include "platform/base/Cp1251Codec.h"
 #include "platform/base/XmlDocument.h"
+#include "support/TestFiles.h"
 #include "support/TestNames.h"
 #include "xi/XIControls.h"
 #include "xi/XIParser.h"
@@ -163,10 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ParserTest, RefusesAFileInAnUnknownEncoding) {
     QTemporaryDir folder;
     const QString path = folder.filePath(u"description.xml"_s);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<?xml version=\"1.0\" encoding=\"koi8-r\"?>\n<root/>\n");
-    file.close();
+    testsupport::writeFile(path, "<?xml version=\"1.0\" encoding=\"koi8-r\"?>\n<root/>\n");
 
     EXPECT_THROW(ParseInterface(TxiSourceType::stFile, path), platform::EXmlError);
 }
@@ -174,11 +172,10 @@ TEST_F(ParserTest, RefusesAFileInAnUnknownEncoding) {
 TEST_F(ParserTest, ReadsAFileInTheWindowsCyrillicCodePage) {
     QTemporaryDir folder;
     const QString path = folder.filePath(u"description.xml"_s);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(platform::cp1251::encode(
-        u"<?xml version=\"1.0\" encoding=\"cp1251\"?>\n<root><box name=\"Путь\"/></root>"_s));
-    file.close();
+    testsupport::writeFile(
+        path,
+        platform::cp1251::encode(
+            u"<?xml version=\"1.0\" encoding=\"cp1251\"?>\n<root><box name=\"Путь\"/></root>"_s));
 
     const auto root = ParseInterface(TxiSourceType::stFile, path);
 

@@ -4,6 +4,7 @@
 #include "platform/base/Exception.h"
 #include "support/FileReplacements.h"
 #include "support/SettingsFolder.h"
+#include "support/TestFiles.h"
 #include "support/TestNames.h"
 #include "xi/XIParser.h"
 #include "xi/XIStorage.h"
@@ -67,17 +68,8 @@ const QString iniFileName = u"settings.ini"_s;
 
 using testsupport::SettingsFolder;
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFileBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using testsupport::fileBytes;
+using testsupport::writeFile;
 
 QString kindName(TxiStorageKind kind) {
     return kind == TxiStorageKind::skRegistry ? u"Registry"_s : u"IniFile"_s;
@@ -387,9 +379,9 @@ TEST_P(RegistrySetupStorageTest, ReadsOfTheWrongKindRaiseFileErrorsNamingTheFile
 }
 
 TEST_P(RegistrySetupStorageTest, BinaryValueOfAnotherLengthIsNoFloat) {
-    writeFileBytes(storeFilePath(), "Windows Registry Editor Version 5.00\n\n"
-                                    "[HKEY_CURRENT_USER\\Software\\Lorvane]\n"
-                                    "\"Short\"=hex:00,00,f8,3f\n");
+    writeFile(storeFilePath(), "Windows Registry Editor Version 5.00\n\n"
+                               "[HKEY_CURRENT_USER\\Software\\Lorvane]\n"
+                               "\"Short\"=hex:00,00,f8,3f\n");
     EXPECT_THROW(createStorage()->ReadFloat(u"Short"_s, 0), platform::EFileError);
 }
 
@@ -444,7 +436,7 @@ TEST_P(IniSetupStorageTest, UnparsableNumbersGiveTheDefault) {
 }
 
 TEST_P(IniSetupStorageTest, NumbersWrittenByHandAreRead) {
-    writeFileBytes(storeFilePath(), "[Lorvane]\nFloat= 2.5e1 \nWhen=2023-03-15\n");
+    writeFile(storeFilePath(), "[Lorvane]\nFloat= 2.5e1 \nWhen=2023-03-15\n");
     const IxiStoragePtr storage = createStorage();
     EXPECT_EQ(storage->ReadFloat(u"Float"_s, 0), 25.0);
     EXPECT_EQ(storage->ReadDateTime(u"When"_s, 0), 45000.0);
@@ -486,7 +478,7 @@ QStringList asideFiles(const QString& storePath) {
 
 TEST_P(SetupStorageTest, UnparsableStoreGivesDefaultsAndIsKeptAsideBeforeTheNextWrite) {
     const QByteArray damaged = "[Lorvane]\n\"k\"=\"\xff\xfe not UTF-8\"\nk=\xc3\x28\n";
-    writeFileBytes(storeFilePath(), damaged);
+    writeFile(storeFilePath(), damaged);
     const IxiStoragePtr storage = createStorage();
     EXPECT_EQ(storage->ReadString(u"k"_s, u"default"_s), u"default"_s);
     EXPECT_EQ(fileBytes(storeFilePath()), damaged);
@@ -505,7 +497,7 @@ TEST_P(RegistrySetupStorageTest, StoreWithBadSyntaxIsKeptAside) {
     const QByteArray damaged = "Windows Registry Editor Version 5.00\n\n"
                                "[HKEY_CURRENT_USER\\Software\\Lorvane]\n"
                                "\"Count\"=dword:1234567890\n";
-    writeFileBytes(storeFilePath(), damaged);
+    writeFile(storeFilePath(), damaged);
     const IxiStoragePtr storage = createStorage();
     EXPECT_EQ(storage->ReadInteger(u"Count"_s, 7), 7);
     storage->WriteInteger(u"Count"_s, 8);
@@ -576,7 +568,7 @@ TEST_P(SetupStorageTest, UnusableLocationRaisesOnWrite) {
         {"StorePathIsAFolder", [](const QString& storePath) { QDir().mkpath(storePath); }},
         {"FolderIsAFile",
          [](const QString& storePath) {
-             writeFileBytes(QFileInfo(storePath).absolutePath(), "plain file");
+             writeFile(QFileInfo(storePath).absolutePath(), "plain file");
          }},
     };
     for (const Location& location : locations) {

@@ -14,7 +14,8 @@ namespace platform {
 
 // A character that has no byte in Windows-1251. The message names the character, so
 // the user can find it; character() is the full code point (a surrogate pair counts as
-// one character) and position() its index in the encoded QString.
+// one character) and position() where it stands in the text being encoded: its index in a
+// QString, or the index of its first byte in a UTF-8 text.
 class EEncodingError : public Exception {
 public:
     EEncodingError(QString message, char32_t character, qsizetype position);
@@ -27,7 +28,9 @@ private:
     qsizetype position_;
 };
 
-// Windows-1251, the 8-bit code page of every text the program reads and writes.
+// Windows-1251, the 8-bit code page of the older QSP tools: the encoding of the sources they
+// wrote, of settings descriptions that declare it, and of the binary values the settings storages
+// keep as text. Sources may as well be UTF-8 or UTF-16, which do not pass through here.
 // The mapping is lossless for bytes: every one of the 256 values decodes to one UTF-16
 // unit and encodes back to itself. The one byte the code page leaves undefined (0x98)
 // maps to U+0098, so arbitrary files survive a read and a write unchanged.

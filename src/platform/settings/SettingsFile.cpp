@@ -2,12 +2,12 @@
 #include "platform/settings/SettingsFile.h"
 
 #include "platform/base/Exception.h"
+#include "platform/settings/SettingsLog.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringDecoder>
@@ -23,8 +23,6 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-
-Q_LOGGING_CATEGORY(lcSettings, "lorvane.settings")
 
 namespace platform {
 namespace {
@@ -336,13 +334,14 @@ void reportDamageRead(const QString& path, const FileIdentity& identity, qsizety
     if (reported.contains(version))
         return;
     reported.insert(version);
-    qCWarning(lcSettings, "\"%ls\" cannot be read past line %lld; its settings read as empty",
+    qCWarning(SettingsLog, "\"%ls\" cannot be read past line %lld; its settings read as empty",
               qUtf16Printable(path), static_cast<long long>(line));
     deliver({path, line, {}});
 }
 
 void reportMovedAside(const SettingsFileDamage& damage) {
-    qCWarning(lcSettings, "\"%ls\" could not be read past line %lld and was moved aside to \"%ls\"",
+    qCWarning(SettingsLog,
+              "\"%ls\" could not be read past line %lld and was moved aside to \"%ls\"",
               qUtf16Printable(damage.filePath), static_cast<long long>(damage.line),
               qUtf16Printable(damage.movedAsideTo));
     deliver(damage);

@@ -97,8 +97,8 @@ struct SettingsFileDamage {
 
 // Whoever shows such news to the user (the settings layer knows no windows). Called
 // once for each damaged version of a file that a read meets, and once for each move
-// aside; never while a file lock is held. Every notice is also logged to the category
-// "lorvane.settings".
+// aside; never while a file lock is held. Every notice is also logged to SettingsLog
+// ("lorvane.settings").
 using SettingsDamageHandler = std::function<void(const SettingsFileDamage&)>;
 
 // While it lives, notices go to its handler; of several, the newest one living gets

@@ -5,6 +5,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/settings/RegistryStore.h"
 #include "support/TestFiles.h"
+#include "support/TestNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,7 +248,7 @@ TEST_P(SettingsFileTest, AReadOnlyFileIsLeftAsItIsAndTheWriteIsAnError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SettingsFileTest, testing::ValuesIn(storeKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::caseName);
 
 TEST(FirstInvalidUtf8Line, CountsLinesUpToTheFirstBadSequence) {
     EXPECT_EQ(platform::firstInvalidUtf8Line("\xff"), 1);

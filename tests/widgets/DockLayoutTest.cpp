@@ -3,13 +3,12 @@
 
 #include "platform/widgets/OwnedWidget.h"
 #include "platform/widgets/ScreenMetrics.h"
+#include "support/TestNames.h"
 
 #include <QCoreApplication>
 #include <QScreen>
 #include <QWidget>
-#include <cctype>
 #include <gtest/gtest.h>
-#include <string>
 
 namespace {
 
@@ -161,7 +160,7 @@ TEST_F(DockLayoutTest, AShownWindowsFrameIsTheEstimateForTheOthers) {
 }
 
 struct PlacementCase {
-    const char* label;
+    const char* name;
     QRect client;
     QRect placed;
 };
@@ -185,12 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"right of the area", {900, 100, 300, 200}, {738, 100, 300, 200}},
         PlacementCase{"taller than the area", {100, 50, 300, 900}, {100, 22, 300, 676}},
         PlacementCase{"larger than the area", {-5, -5, 2000, 2000}, {42, 22, 996, 676}}),
-    [](const ::testing::TestParamInfo<PlacementCase>& info) {
-        std::string name = info.param.label;
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    testsupport::caseName);
 
 TEST_F(DockLayoutTest, ReportsASizeTheWindowRefuses) {
     form_.setMaximumSize(250, 250);

@@ -1,0 +1,473 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "qsp/lvAnalyser.h"
+
+#include "qsp/lvLocationReference.h"
+#include "qsp/lvLocations.h"
+
+#include <QHash>
+#include <algorithm>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace qsp {
+
+namespace {
+
+// A message names at most this many lost locations; the rest are counted.
+constexpr qsizetype namedLostLimit = 10;
+
+bool isQuote(QChar c) {
+    return c == u'\'' || c == u'"';
+}
+
+bool isBreak(QChar c) {
+    return c == u'\r' || c == u'\n';
+}
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+bool isNameCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+bool isWord(QStringView word, QStringView keyword) {
+    return word.compare(keyword, Qt::CaseInsensitive) == 0;
+}
+
+// The compiler trims only blanks and tabs from a header's name.
+QString headerName(QStringView rest) {
+    qsizetype begin = 0;
+    qsizetype end = rest.size();
+    while (begin < end && isBlank(rest[begin]))
+        ++begin;
+    while (end > begin && isBlank(rest[end - 1]))
+        --end;
+    return rest.sliced(begin, end - begin).toString();
+}
+
+QString quoted(const QString& name) {
+    return u"«"_s + name + u"»"_s;
+}
+
+// "локация «B» будет потеряна компилятором", or the plural for several.
+QString lossText(const std::vector<QString>& names) {
+    if (names.size() == 1)
+        return u"локация "_s + quoted(names.front()) + u" будет потеряна компилятором"_s;
+    QStringList listed;
+    for (qsizetype i = 0; i < qsizetype(names.size()) && i < namedLostLimit; ++i)
+        listed.append(quoted(names[i]));
+    QString text = u"локации "_s + listed.join(u", "_s);
+    if (qsizetype(names.size()) > namedLostLimit)
+        text += u" и ещё "_s + QString::number(qsizetype(names.size()) - namedLostLimit);
+    return text + u" будут потеряны компилятором"_s;
+}
+
+// What keeps a header from being read as one: an open string, an open brace block, or a
+// location with no end line before it.
+struct Culprit {
+    enum class Kind { String, Brace, MissingEnd };
+    Kind kind = Kind::String;
+    int line = 0;
+    int column = 0;
+    int location = 0;
+    std::vector<QString> lost;
+    bool openAtEnd = false;
+};
+
+// A multi-line if, act or loop waiting for its end.
+struct Block {
+    QString keyword;
+    int line = 0;
+    int column = 0;
+};
+
+class Reader {
+public:
+    Reader(QStringView text, QStringView endMarker) : text_(text), endMarker_(endMarker) {
+        // The compiler stops at a NUL character and does not see a byte-order mark.
+        if (const qsizetype nul = text_.indexOf(QChar(0)); nul >= 0)
+            text_ = text_.first(nul);
+        if (text_.startsWith(QChar(0xfeff)))
+            start_ = 1;
+    }
+
+    Analysis read() {
+        readText();
+        reportCulprits();
+        reportNames();
+        reportReferences();
+        std::stable_sort(result_.problems.begin(), result_.problems.end(),
+                         [](const Problem& a, const Problem& b) {
+                             if (a.line != b.line)
+                                 return a.line < b.line;
+                             if (a.severity != b.severity)
+                                 return a.severity == Severity::Error;
+                             return a.column < b.column;
+                         });
+        return std::move(result_);
+    }
+
+private:
+    qsizetype lineEnd(qsizetype from) const {
+        while (from < text_.size() && !isBreak(text_[from]))
+            ++from;
+        return from;
+    }
+
+    qsizetype afterBreak(qsizetype at) const {
+        if (at < text_.size() && text_[at] == u'\r' && at + 1 < text_.size() &&
+            text_[at + 1] == u'\n')
+            return at + 2;
+        return std::min(at + 1, text_.size());
+    }
+
+    void addProblem(Severity severity, int line, int column, int endColumn, QString message) {
+        result_.problems.push_back({severity, line, column, line, endColumn, std::move(message)});
+    }
+
+    // One pass, in the compiler's order: a header outside a location; at a line start outside
+    // strings and braces, an end line; otherwise one character at a time.
+    void readText() {
+        qsizetype i = start_;
+        qsizetype lineStart = i;
+        qsizetype logicalStart = i;
+        int logicalLine = 0;
+        bool atLineStart = true;
+        while (i < text_.size()) {
+            if (atLineStart) {
+                atLineStart = false;
+                const qsizetype end = lineEnd(i);
+                if (!inLocation_) {
+                    if (text_[i] == u'#')
+                        openLocation(headerName(text_.sliced(i + 1, end - i - 1)));
+                    i = afterBreak(end);
+                    lineStart = i;
+                    ++line_;
+                    atLineStart = true;
+                    continue;
+                }
+                const bool inCode = quote_.isNull() && braces_.empty();
+                if (inCode && text_.sliced(i).startsWith(endMarker_)) {
+                    closeLocation(line_);
+                    i = afterBreak(end);
+                    lineStart = i;
+                    ++line_;
+                    atLineStart = true;
+                    continue;
+                }
+                if (text_[i] == u'#')
+                    loseHeader(headerName(text_.sliced(i + 1, end - i - 1)));
+                if (inCode) {
+                    logicalStart = i;
+                    logicalLine = line_;
+                    references_.push_back({line_, text_.sliced(i, end - i)});
+                }
+            }
+            const QChar c = text_[i];
+            if (isBreak(c)) {
+                if (quote_.isNull() && braces_.empty())
+                    checkBlocks(text_.sliced(logicalStart, i - logicalStart), logicalLine);
+                i = afterBreak(i);
+                lineStart = i;
+                ++line_;
+                atLineStart = true;
+                continue;
+            }
+            const int column = int(i - lineStart);
+            if (!quote_.isNull()) {
+                if (c == quote_) {
+                    if (i + 1 < text_.size() && text_[i + 1] == quote_) {
+                        i += 2;
+                        continue;
+                    }
+                    quote_ = QChar();
+                }
+            } else if (c == u'{') {
+                if (braces_.empty())
+                    braceCulprit_ = -1;
+                braces_.push_back({line_, column});
+            } else if (c == u'}') {
+                if (!braces_.empty())
+                    braces_.pop_back();
+            } else if (isQuote(c)) {
+                quote_ = c;
+                quoteAt_ = {line_, column};
+                stringCulprit_ = -1;
+            }
+            ++i;
+        }
+        if (!inLocation_)
+            return;
+        if (!quote_.isNull() || !braces_.empty()) {
+            culprits_[currentCulprit()].openAtEnd = true;
+        } else {
+            if (!atLineStart)
+                checkBlocks(text_.sliced(logicalStart), logicalLine);
+            culprits_[missingEndCulprit()].openAtEnd = true;
+        }
+        closeLocation(std::nullopt);
+    }
+
+    void openLocation(QString name) {
+        result_.locations.push_back({std::move(name), line_, std::nullopt});
+        inLocation_ = true;
+        endCulprit_ = -1;
+        blocks_.clear();
+    }
+
+    void closeLocation(std::optional<int> endLine) {
+        result_.locations.back().endLine = endLine;
+        inLocation_ = false;
+        for (const Block& block : blocks_)
+            addProblem(Severity::Error, block.line, block.column,
+                       block.column + int(block.keyword.size()),
+                       u"Блок "_s + quoted(block.keyword) + u" не закрыт: нет «end»"_s);
+        blocks_.clear();
+        quote_ = QChar();
+        braces_.clear();
+    }
+
+    int newCulprit(Culprit::Kind kind, int line, int column) {
+        culprits_.push_back({kind, line, column, int(result_.locations.size()) - 1, {}, false});
+        return int(culprits_.size()) - 1;
+    }
+
+    int missingEndCulprit() {
+        if (endCulprit_ < 0)
+            endCulprit_ = newCulprit(Culprit::Kind::MissingEnd, result_.locations.back().line, 0);
+        return endCulprit_;
+    }
+
+    // The innermost open construct: a brace typed inside an open string does not count, so the
+    // string is what needs closing first.
+    int currentCulprit() {
+        if (!quote_.isNull()) {
+            if (stringCulprit_ < 0)
+                stringCulprit_ = newCulprit(Culprit::Kind::String, quoteAt_.line, quoteAt_.column);
+            return stringCulprit_;
+        }
+        if (!braces_.empty()) {
+            if (braceCulprit_ < 0)
+                braceCulprit_ =
+                    newCulprit(Culprit::Kind::Brace, braces_.front().line, braces_.front().column);
+            return braceCulprit_;
+        }
+        return missingEndCulprit();
+    }
+
+    void loseHeader(QString name) {
+        culprits_[currentCulprit()].lost.push_back(name);
+        result_.lost.push_back({std::move(name), line_});
+    }
+
+    void reportCulprits() {
+        for (const Culprit& culprit : culprits_) {
+            const AnalysedLocation& location = result_.locations[culprit.location];
+            const QString consequence =
+                !culprit.lost.empty()
+                    ? lossText(culprit.lost)
+                    : u"локация "_s + quoted(location.name) + u" не будет закрыта"_s;
+            if (culprit.kind == Culprit::Kind::MissingEnd) {
+                const QStringView header = lineText(location.line);
+                addProblem(Severity::Error, location.line, 0, int(header.size()),
+                           u"Нет строки конца локации "_s + quoted(location.name) +
+                               u" (начинается с "_s + quoted(endMarker_.toString()) + u")"_s +
+                               (culprit.lost.empty() ? QString() : u": "_s + consequence));
+                continue;
+            }
+            const QString what = culprit.kind == Culprit::Kind::String ? u"Незакрытая строка"_s
+                                                                       : u"Незакрытая скобка {"_s;
+            addProblem(Severity::Error, culprit.line, culprit.column, culprit.column + 1,
+                       what + u": "_s + consequence);
+        }
+    }
+
+    QStringView lineText(int line) const {
+        qsizetype i = start_;
+        for (int at = 0; at < line && i < text_.size(); ++at)
+            i = afterBreak(lineEnd(i));
+        return text_.sliced(i, lineEnd(i) - i);
+    }
+
+    void reportNames() {
+        QHash<QString, int> firstLine;
+        for (const AnalysedLocation& location : result_.locations) {
+            const int width = int(lineText(location.line).size());
+            if (location.name.isEmpty()) {
+                addProblem(Severity::Error, location.line, 0, width, u"Локация без имени"_s);
+                continue;
+            }
+            const QString key = locationKey(location.name);
+            if (const auto found = firstLine.constFind(key); found != firstLine.cend())
+                addProblem(Severity::Error, location.line, 0, width,
+                           u"Повторное имя локации "_s + quoted(location.name) +
+                               u": такая же есть в строке "_s + QString::number(*found + 1));
+            else
+                firstLine.insert(key, location.line);
+        }
+        locationKeys_ = firstLine;
+    }
+
+    void reportReferences() {
+        for (const auto& [line, text] : references_) {
+            for (const LocationReference& reference : locationReferences(text)) {
+                if (locationKeys_.contains(locationKey(reference.name)))
+                    continue;
+                addProblem(Severity::Warning, line, int(reference.begin), int(reference.end),
+                           u"Нет локации "_s + quoted(reference.name));
+            }
+        }
+    }
+
+    // The block structure of one line of code (a string or brace block spanning lines makes it
+    // several lines of the text). A line whose first statement is if, act or loop and whose last
+    // character outside strings and braces is ":" opens a block up to its end; a statement "end"
+    // closes the innermost one. A statement that starts with "!" is a comment up to the line's end.
+    void checkBlocks(QStringView code, int firstLine) {
+        bool statementStarts = true;
+        bool firstStatement = true;
+        qsizetype i = 0;
+        while (i < code.size()) {
+            const QChar c = code[i];
+            if (isBlank(c)) {
+                ++i;
+                continue;
+            }
+            if (statementStarts && c == u'!')
+                return;
+            if (c == u'&') {
+                statementStarts = true;
+                firstStatement = false;
+                ++i;
+                continue;
+            }
+            if (isQuote(c) || c == u'{') {
+                i = skipEnclosed(code, i);
+                statementStarts = false;
+                continue;
+            }
+            if (!isNameCharacter(c)) {
+                statementStarts = false;
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < code.size() && isNameCharacter(code[end]))
+                ++end;
+            const QStringView word = code.sliced(i, end - i);
+            if (statementStarts) {
+                const auto [line, column] = positionIn(code, i, firstLine);
+                if (isWord(word, u"end")) {
+                    if (blocks_.empty())
+                        addProblem(Severity::Error, line, column, column + 3,
+                                   u"Лишний «end»: нет открытого блока"_s);
+                    else
+                        blocks_.pop_back();
+                } else if (firstStatement && opensBlock(word) && endsWithColon(code, end)) {
+                    blocks_.push_back({word.toString().toLower(), line, column});
+                    return;
+                }
+            }
+            statementStarts = isWord(word, u"else");
+            i = end;
+        }
+    }
+
+    static bool opensBlock(QStringView word) {
+        return isWord(word, u"if") || isWord(word, u"act") || isWord(word, u"loop");
+    }
+
+    // The index after the string or brace block that starts at i (the end of code when it stays
+    // open); a brace block holds strings whose braces do not count.
+    static qsizetype skipEnclosed(QStringView code, qsizetype i) {
+        int depth = 0;
+        QChar quote;
+        for (; i < code.size(); ++i) {
+            const QChar c = code[i];
+            if (!quote.isNull()) {
+                if (c == quote) {
+                    if (i + 1 < code.size() && code[i + 1] == quote)
+                        ++i;
+                    else {
+                        quote = QChar();
+                        if (depth == 0)
+                            return i + 1;
+                    }
+                }
+            } else if (isQuote(c)) {
+                quote = c;
+            } else if (c == u'{') {
+                ++depth;
+            } else if (c == u'}') {
+                if (--depth == 0)
+                    return i + 1;
+            }
+        }
+        return i;
+    }
+
+    static bool endsWithColon(QStringView code, qsizetype from) {
+        QChar last;
+        qsizetype i = from;
+        while (i < code.size()) {
+            const QChar c = code[i];
+            if (isQuote(c) || c == u'{') {
+                i = skipEnclosed(code, i);
+                last = c;
+                continue;
+            }
+            if (!isBlank(c) && !isBreak(c))
+                last = c;
+            ++i;
+        }
+        return last == u':';
+    }
+
+    struct Position {
+        int line = 0;
+        int column = 0;
+    };
+
+    // A position in a line of code that starts a line of the text and may hold breaks.
+    static Position positionIn(QStringView code, qsizetype at, int firstLine) {
+        Position position{firstLine, 0};
+        qsizetype lineStart = 0;
+        for (qsizetype i = 0; i < at; ++i) {
+            if (code[i] == u'\n' ||
+                (code[i] == u'\r' && (i + 1 >= code.size() || code[i + 1] != u'\n'))) {
+                ++position.line;
+                lineStart = i + 1;
+            }
+        }
+        position.column = int(at - lineStart);
+        return position;
+    }
+
+    QStringView text_;
+    QStringView endMarker_;
+    qsizetype start_ = 0;
+    Analysis result_;
+    int line_ = 0;
+    bool inLocation_ = false;
+    QChar quote_;
+    Position quoteAt_;
+    std::vector<Position> braces_;
+    std::vector<Culprit> culprits_;
+    int stringCulprit_ = -1;
+    int braceCulprit_ = -1;
+    int endCulprit_ = -1;
+    std::vector<Block> blocks_;
+    std::vector<std::pair<int, QStringView>> references_;
+    QHash<QString, int> locationKeys_;
+};
+
+} // namespace
+
+Analysis analyse(QStringView text, QStringView endMarker) {
+    return Reader(text, endMarker).read();
+}
+
+} // namespace qsp

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qsp/lvAnalyser.h"
 
+#include "qsp/lvBuiltins.h"
 #include "qsp/lvLocationReference.h"
 #include "qsp/lvLocations.h"
 
@@ -169,7 +170,7 @@ private:
             const QChar c = text_[i];
             if (isBreak(c)) {
                 if (quote_.isNull() && braces_.empty())
-                    checkBlocks(text_.sliced(logicalStart, i - logicalStart), logicalLine);
+                    checkCode(text_.sliced(logicalStart, i - logicalStart), logicalLine);
                 i = afterBreak(i);
                 lineStart = i;
                 ++line_;
@@ -205,7 +206,7 @@ private:
             culprits_[currentCulprit()].openAtEnd = true;
         } else {
             if (!atLineStart)
-                checkBlocks(text_.sliced(logicalStart), logicalLine);
+                checkCode(text_.sliced(logicalStart), logicalLine);
             culprits_[missingEndCulprit()].openAtEnd = true;
         }
         closeLocation(std::nullopt);
@@ -322,10 +323,181 @@ private:
         }
     }
 
+    void checkCode(QStringView code, int firstLine) {
+        checkBlocks(code, firstLine);
+        checkCalls(code, firstLine);
+    }
+
+    void reportCount(const Builtin& builtin, QStringView written, int count, int line, int column,
+                     bool statement) {
+        if (count >= builtin.minArguments && count <= builtin.maxArguments)
+            return;
+        const QString wanted =
+            builtin.minArguments == builtin.maxArguments
+                ? QString::number(builtin.minArguments)
+                : u"от %1 до %2"_s.arg(builtin.minArguments).arg(builtin.maxArguments);
+        addProblem(Severity::Warning, line, column, column + int(written.size()),
+                   (statement ? u"Оператор "_s : u"Функция "_s) + quoted(written.toString()) +
+                       u": аргументов %1, а нужно "_s.arg(count) + wanted);
+    }
+
+    // The argument counts of the built-in statements that start the line or follow "&" or
+    // "else", and of the built-in functions called with parentheses anywhere in it.
+    void checkCalls(QStringView code, int firstLine) {
+        bool statementStarts = true;
+        qsizetype i = 0;
+        while (i < code.size()) {
+            const QChar c = code[i];
+            if (isBlank(c) || isBreak(c)) {
+                ++i;
+                continue;
+            }
+            if (statementStarts && c == u'!')
+                return;
+            if (isQuote(c) || c == u'{') {
+                i = skipEnclosed(code, i);
+                statementStarts = false;
+                continue;
+            }
+            if (c == u'&') {
+                statementStarts = true;
+                ++i;
+                continue;
+            }
+            const bool starred = statementStarts && c == u'*';
+            if (!isNameCharacter(c) && !starred) {
+                statementStarts = false;
+                ++i;
+                continue;
+            }
+            const qsizetype end = wordEnd(code, starred ? i + 1 : i);
+            const QStringView word = code.sliced(i, end - i);
+            qsizetype next = end;
+            if (statementStarts && checkStatement(code, i, end, firstLine, next)) {
+                statementStarts = false;
+                i = next;
+                continue;
+            }
+            if (const Builtin* function = findFunction(word)) {
+                const qsizetype open = skipBlanks(code, end);
+                if (open < code.size() && code[open] == u'(') {
+                    const qsizetype close = skipGroup(code, open);
+                    const auto [line, column] = positionIn(code, i, firstLine);
+                    reportCount(*function, word, countArguments(code.sliced(open, close - open)),
+                                line, column, false);
+                }
+            }
+            statementStarts = isWord(word, u"else");
+            i = end;
+        }
+    }
+
+    // Checks the statement whose first word runs from begin to end, if it is a built-in one, and
+    // sets next to just after its name.
+    bool checkStatement(QStringView code, qsizetype begin, qsizetype end, int firstLine,
+                        qsizetype& next) {
+        const QStringView word = code.sliced(begin, end - begin);
+        const Builtin* statement = nullptr;
+        const qsizetype second = skipBlanks(code, end);
+        const qsizetype secondEnd = wordEnd(code, second);
+        if (second > end && secondEnd > second)
+            statement = findStatement(word.toString() + u' ' +
+                                      code.sliced(second, secondEnd - second).toString());
+        next = statement ? secondEnd : end;
+        if (!statement)
+            statement = findStatement(word);
+        if (!statement || isAssignment(code, skipBlanks(code, next)))
+            return false;
+        const qsizetype argumentsEnd = statementEnd(code, next);
+        const auto [line, column] = positionIn(code, begin, firstLine);
+        reportCount(*statement, code.sliced(begin, next - begin),
+                    countArguments(code.sliced(next, argumentsEnd - next)), line, column, true);
+        return true;
+    }
+
+    // A name followed by "=", "[" or an operator with "=" is a variable that is being set.
+    static bool isAssignment(QStringView code, qsizetype at) {
+        if (at >= code.size())
+            return false;
+        if (code[at] == u'=' || code[at] == u'[')
+            return true;
+        return at + 1 < code.size() && code[at + 1] == u'=' &&
+               QStringView(u"+-*/").contains(code[at]);
+    }
+
+    static qsizetype skipBlanks(QStringView code, qsizetype i) {
+        while (i < code.size() && (isBlank(code[i]) || isBreak(code[i])))
+            ++i;
+        return i;
+    }
+
+    static qsizetype wordEnd(QStringView code, qsizetype i) {
+        while (i < code.size() && isNameCharacter(code[i]))
+            ++i;
+        return i;
+    }
+
+    // The index after the parenthesis or bracket group that opens at i, strings and braces
+    // inside it skipped; the end of code when it stays open.
+    static qsizetype skipGroup(QStringView code, qsizetype i) {
+        int depth = 0;
+        while (i < code.size()) {
+            const QChar c = code[i];
+            if (isQuote(c) || c == u'{') {
+                i = skipEnclosed(code, i);
+                continue;
+            }
+            if (c == u'(' || c == u'[')
+                ++depth;
+            else if ((c == u')' || c == u']') && --depth == 0)
+                return i + 1;
+            ++i;
+        }
+        return i;
+    }
+
+    // Where the statement whose arguments start at from ends: at an "&" outside any group.
+    static qsizetype statementEnd(QStringView code, qsizetype from) {
+        qsizetype i = from;
+        while (i < code.size() && code[i] != u'&') {
+            if (isQuote(code[i]) || code[i] == u'{')
+                i = skipEnclosed(code, i);
+            else if (code[i] == u'(' || code[i] == u'[')
+                i = skipGroup(code, i);
+            else
+                ++i;
+        }
+        return i;
+    }
+
+    // The arguments of a list, written bare or in one pair of parentheses around all of them.
+    static int countArguments(QStringView arguments) {
+        arguments = arguments.trimmed();
+        if (arguments.startsWith(u'(') && skipGroup(arguments, 0) == arguments.size())
+            arguments = arguments.sliced(1, arguments.size() - 2).trimmed();
+        if (arguments.isEmpty())
+            return 0;
+        int count = 1;
+        qsizetype i = 0;
+        while (i < arguments.size()) {
+            const QChar c = arguments[i];
+            if (isQuote(c) || c == u'{')
+                i = skipEnclosed(arguments, i);
+            else if (c == u'(' || c == u'[')
+                i = skipGroup(arguments, i);
+            else {
+                count += c == u',' ? 1 : 0;
+                ++i;
+            }
+        }
+        return count;
+    }
+
     // The block structure of one line of code (a string or brace block spanning lines makes it
     // several lines of the text). A line whose first statement is if, act or loop and whose last
-    // character outside strings and braces is ":" opens a block up to its end; a statement "end"
-    // closes the innermost one. A statement that starts with "!" is a comment up to the line's end.
+    // character outside strings and braces is ":" opens a block up to its end; a line whose first
+    // statement is "end" closes the innermost one (the player looks at first statements only). A
+    // statement that starts with "!" is a comment up to the line's end.
     void checkBlocks(QStringView code, int firstLine) {
         bool statementStarts = true;
         bool firstStatement = true;
@@ -360,7 +532,7 @@ private:
             const QStringView word = code.sliced(i, end - i);
             if (statementStarts) {
                 const auto [line, column] = positionIn(code, i, firstLine);
-                if (isWord(word, u"end")) {
+                if (firstStatement && isWord(word, u"end")) {
                     if (blocks_.empty())
                         addProblem(Severity::Error, line, column, column + 3,
                                    u"Лишний «end»: нет открытого блока"_s);

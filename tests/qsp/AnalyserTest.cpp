@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qsp/lvAnalyser.h"
+#include "support/TestFiles.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -163,7 +165,9 @@ TEST(AnalyserProblems, MultiLineBlocks) {
         {"an end without a block",
          u"#A\npl 1\nend\n-\n"_s,
          {error(2, 0, 3, u"Лишний «end»: нет открытого блока"_s)}},
-        {"an end after an ampersand", u"#A\nif a:\n  pl 1 & end\n-\n"_s, {}},
+        {"an end after an ampersand closes nothing",
+         u"#A\nif a:\n  pl 1 & end\n-\n"_s,
+         {error(1, 0, 2, u"Блок «if» не закрыт: нет «end»"_s)}},
         {"a colon inside a string or a comment opens nothing",
          u"#A\nif a: pl 'b:'\n! if c:\n*pl 'if d:'\n-\n"_s,
          {}},
@@ -196,6 +200,52 @@ TEST(AnalyserProblems, JumpsToMissingLocations) {
     };
     for (const ProblemCase& problemCase : cases)
         expectProblems(problemCase);
+}
+
+TEST(AnalyserProblems, ArgumentCounts) {
+    const ProblemCase cases[] = {
+        {"counts within the limits",
+         u"#A\npl\n*pl 'a'\naddobj 'a', 'b', 1\nclose all\nx = rand(1, 2) + max(1, 2, 3)\n-\n"_s,
+         {}},
+        {"too many for a statement",
+         u"#A\nmsg 'a', 'b'\n-\n"_s,
+         {warning(1, 0, 3, u"Оператор «msg»: аргументов 2, а нужно 1"_s)}},
+        {"too few for a statement in parentheses",
+         u"#A\nwait()\n-\n"_s,
+         {warning(1, 0, 4, u"Оператор «wait»: аргументов 0, а нужно 1"_s)}},
+        {"a two-word name",
+         u"#A\ndel obj 'a', 2\n-\n"_s,
+         {warning(1, 0, 7, u"Оператор «del obj»: аргументов 2, а нужно 1"_s)}},
+        {"a starred statement after an ampersand",
+         u"#A\nx = 1 & *P\n-\n"_s,
+         {warning(1, 8, 10, u"Оператор «*P»: аргументов 0, а нужно 1"_s)}},
+        {"a function in an expression",
+         u"#A\nif RAND(1, 2, 3) = 1: pl $mid('a')\n-\n"_s,
+         {warning(1, 3, 7, u"Функция «RAND»: аргументов 3, а нужно от 1 до 2"_s),
+          warning(1, 25, 29, u"Функция «$mid»: аргументов 1, а нужно от 2 до 3"_s)}},
+        {"commas inside strings, groups and braces do not count",
+         u"#A\npl 'a,b' + str(arr[1, 2]) + {x, y}\n-\n"_s,
+         {}},
+        {"a variable named like a statement", u"#A\np = 1, 2\npl[0] = 3\nwait += 1\n-\n"_s, {}},
+    };
+    for (const ProblemCase& problemCase : cases)
+        expectProblems(problemCase);
+}
+
+// The published sources are sound: nothing but the jump to a location that another file of
+// the same game holds.
+TEST(AnalyserProblems, NoneInTheRealSources) {
+    const QDir folder(QStringLiteral(LORVANE_QSP_SOURCES));
+    for (const QString& name : folder.entryList({u"*.qsps"_s}, QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(name.toStdString());
+        const qsp::Analysis analysis =
+            analyse(QString::fromUtf8(testsupport::fileBytes(folder.filePath(name))));
+        if (name == u"game.qsps"_s)
+            EXPECT_EQ(analysis.problems,
+                      (std::vector<Problem>{warning(3, 4, 14, u"Нет локации «begin»"_s)}));
+        else
+            EXPECT_EQ(analysis.problems, std::vector<Problem>{});
+    }
 }
 
 } // namespace

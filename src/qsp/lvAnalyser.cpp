@@ -159,8 +159,23 @@ private:
                     atLineStart = true;
                     continue;
                 }
+                if (inCode) {
+                    if (const std::optional<qsizetype> skipFrom = readBaseLine(i)) {
+                        const qsizetype stop = lineEnd(*skipFrom);
+                        skipBaseLines(i, stop);
+                        if (stop == text_.size()) {
+                            i = stop;
+                            break;
+                        }
+                        i = afterBreak(stop);
+                        lineStart = i;
+                        ++line_;
+                        atLineStart = true;
+                        continue;
+                    }
+                }
                 if (text_[i] == u'#')
-                    loseHeader(headerName(text_.sliced(i + 1, end - i - 1)));
+                    loseHeader(headerName(text_.sliced(i + 1, end - i - 1)), currentCulprit());
                 if (inCode) {
                     logicalStart = i;
                     logicalLine = line_;
@@ -204,6 +219,8 @@ private:
             return;
         if (!quote_.isNull() || !braces_.empty()) {
             culprits_[currentCulprit()].openAtEnd = true;
+        } else if (baseStringOpenAtEnd_) {
+            // The compiler stops reading there; the string is the error.
         } else {
             if (!atLineStart)
                 checkCode(text_.sliced(logicalStart), logicalLine);
@@ -215,6 +232,8 @@ private:
     void openLocation(QString name) {
         result_.locations.push_back({std::move(name), line_, std::nullopt});
         inLocation_ = true;
+        inBase_ = false;
+        inBaseAction_ = false;
         endCulprit_ = -1;
         blocks_.clear();
     }
@@ -259,9 +278,130 @@ private:
         return missingEndCulprit();
     }
 
-    void loseHeader(QString name) {
-        culprits_[currentCulprit()].lost.push_back(name);
+    void loseHeader(QString name, int culprit) {
+        culprits_[culprit].lost.push_back(name);
         result_.lost.push_back({std::move(name), line_});
+    }
+
+    // The compiler's old form of a location's description and actions: between "! BASE" and
+    // "! END BASE", lines "*P", "*PL" or a quote give the description, "ACT 'name', 'image':"
+    // opens an action up to a line "END". The strings of those lines are read to their closing
+    // quote, across lines, and the rest of the line where they end is skipped. For a line of
+    // that form, the position from which the compiler skips to the next line.
+    std::optional<qsizetype> readBaseLine(qsizetype i) {
+        baseStrings_.clear();
+        const QStringView line = text_.sliced(i);
+        if (inBaseAction_) {
+            if (!line.startsWith(u"END"))
+                return std::nullopt;
+            inBaseAction_ = false;
+            return i + 3;
+        }
+        if (!inBase_) {
+            if (!line.startsWith(u"! BASE"))
+                return std::nullopt;
+            inBase_ = true;
+            return i + 6;
+        }
+        if (line.startsWith(u"! END BASE")) {
+            inBase_ = false;
+            return i + 10;
+        }
+        if (line.startsWith(u"ACT")) {
+            inBaseAction_ = true;
+            return readBaseAction(i + 3);
+        }
+        if (isQuote(text_[i]))
+            return readBaseString(i).end;
+        if (line.startsWith(u"*PL"))
+            return readBaseString(i + 3).end;
+        if (line.startsWith(u"*P"))
+            return readBaseString(i + 2).end;
+        return std::nullopt;
+    }
+
+    struct BaseString {
+        bool read = false;
+        qsizetype end = 0;
+    };
+
+    qsizetype skipBaseBlanks(qsizetype i) const {
+        while (i < text_.size() && isBlank(text_[i]))
+            ++i;
+        return i;
+    }
+
+    BaseString readBaseString(qsizetype i) {
+        i = skipBaseBlanks(i);
+        if (i == text_.size() || !isQuote(text_[i]))
+            return {false, i};
+        const QChar quote = text_[i];
+        for (qsizetype k = i + 1; k < text_.size(); ++k) {
+            if (text_[k] != quote)
+                continue;
+            if (k + 1 < text_.size() && text_[k + 1] == quote) {
+                ++k;
+                continue;
+            }
+            baseStrings_.push_back({i, k + 1});
+            return {true, skipBaseBlanks(k + 1)};
+        }
+        baseStrings_.push_back({i, text_.size()});
+        return {false, text_.size()};
+    }
+
+    qsizetype readBaseAction(qsizetype i) {
+        BaseString name = readBaseString(i);
+        if (!name.read)
+            return name.end;
+        qsizetype at = name.end;
+        if (at < text_.size() && text_[at] == u',') {
+            const BaseString image = readBaseString(at + 1);
+            if (!image.read)
+                return image.end;
+            at = image.end;
+        }
+        if (at == text_.size() || text_[at] != u':')
+            return at;
+        return skipBaseBlanks(at + 1);
+    }
+
+    // Counts the lines of a base line that its strings carry on to stop, and loses the headers
+    // among them to the string that holds them.
+    void skipBaseLines(qsizetype lineStart, qsizetype stop) {
+        const int firstLine = line_;
+        for (qsizetype k = lineStart; k < stop; ++k) {
+            if (!isBreak(text_[k]))
+                continue;
+            k = afterBreak(k) - 1;
+            ++line_;
+            if (k + 1 >= stop || text_[k + 1] != u'#')
+                continue;
+            const auto holder =
+                std::find_if(baseStrings_.begin(), baseStrings_.end(),
+                             [&](const std::pair<qsizetype, qsizetype>& string) {
+                                 return string.first < k + 1 && k + 1 < string.second;
+                             });
+            if (holder == baseStrings_.end())
+                continue;
+            loseHeader(headerName(text_.sliced(k + 2, lineEnd(k + 1) - k - 2)),
+                       baseCulprit(lineStart, firstLine, holder->first));
+        }
+        if (!baseStrings_.empty() && baseStrings_.back().second == text_.size()) {
+            baseCulprit(lineStart, firstLine, baseStrings_.back().first);
+            culprits_.back().openAtEnd = true;
+            baseStringOpenAtEnd_ = true;
+        }
+    }
+
+    // The culprit of the base string that opens at open, made once.
+    int baseCulprit(qsizetype lineStart, int firstLine, qsizetype open) {
+        const auto [line, column] =
+            positionIn(text_.sliced(lineStart), open - lineStart, firstLine);
+        if (!culprits_.empty() && culprits_.back().kind == Culprit::Kind::String &&
+            culprits_.back().line == line && culprits_.back().column == column)
+            return int(culprits_.size()) - 1;
+        return newCulprit(Culprit::Kind::String, line, column);
     }
 
     void reportCulprits() {
@@ -632,6 +772,11 @@ private:
     int braceCulprit_ = -1;
     int endCulprit_ = -1;
     std::vector<Block> blocks_;
+    bool inBase_ = false;
+    bool inBaseAction_ = false;
+    // The strings of the base line being read, from the opening quote to after the closing one.
+    std::vector<std::pair<qsizetype, qsizetype>> baseStrings_;
+    bool baseStringOpenAtEnd_ = false;
     std::vector<std::pair<int, QStringView>> references_;
     QHash<QString, int> locationKeys_;
 };

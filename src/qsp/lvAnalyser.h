@@ -55,7 +55,10 @@ struct Analysis {
 // that starts with "#" (in its first column) begins one. Inside, strings in '…' or "…" (a doubled
 // quote is one quote character) and blocks in {…} go on across lines, and only at the start of a
 // line outside them does a line starting with endMarker end the location. The compiler knows no
-// comments: a quote in a comment opens a string for it as anywhere else.
+// comments: a quote in a comment opens a string for it as anywhere else. Its old form of
+// descriptions and actions ("! BASE" … "! END BASE") is read as it reads it: the strings of
+// those lines run to their closing quote and the rest of the line is skipped; one left open
+// stops the compiler.
 Analysis analyse(QStringView text, QStringView endMarker = u"-");
 
 } // namespace qsp

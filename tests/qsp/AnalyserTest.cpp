@@ -77,6 +77,18 @@ TEST(AnalyserLocations, FollowTheCompiler) {
          {{u"B"_s, 1}}},
         {"CR LF and lone CR breaks", u"#A\r\n-\r#B\r\n-"_s, {{u"A"_s, 0, 1}, {u"B"_s, 2, 3}}, {}},
         {"a bare hash is a location without a name", u"#\n-\n"_s, {{u""_s, 0, 1}}, {}},
+        {"the old description and action form reads strings across lines",
+         u"#A\n! BASE\n*P 'a\n#B\n-\nb' -\nACT 'x': '\nEND\n! END BASE\n-\n#C\n-"_s,
+         {{u"A"_s, 0, 9}, {u"C"_s, 10, 11}},
+         {{u"B"_s, 3}}},
+        {"a string of the old form left open stops the compiler",
+         u"#A\n! BASE\n*PL \"a\n-\n#B\n-\n"_s,
+         {{u"A"_s, 0, none}},
+         {{u"B"_s, 4}}},
+        {"the old form only after its opening line",
+         u"#A\n*P 'a\n-\n#B\n-\n"_s,
+         {{u"A"_s, 0, none}},
+         {{u"B"_s, 3}}},
         {"a NUL ends the text", u"#A\n-\n"_s + QChar(0) + u"#B\n-\n"_s, {{u"A"_s, 0, 1}}, {}},
     };
     for (const LocationCase& locationCase : cases) {

@@ -66,7 +66,8 @@ std::vector<qsizetype> lineStarts(const QString& text) {
 }
 
 // One random slip: a quote or brace deleted or typed, an end line deleted or typed, a header's
-// "#" deleted or a header typed into a location.
+// "#" deleted, a header typed into a location, or a line of the compiler's old description and
+// action form typed.
 void damage(QString& text, std::mt19937& random) {
     auto pick = [&](const std::vector<qsizetype>& positions) -> std::optional<qsizetype> {
         if (positions.empty())
@@ -78,7 +79,9 @@ void damage(QString& text, std::mt19937& random) {
     };
     static const std::array<QString, 4> typed{u"'"_s, u"\""_s, u"{"_s, u"}"_s};
     const std::vector<qsizetype> starts = lineStarts(text);
-    switch (std::uniform_int_distribution<int>(0, 6)(random)) {
+    static const std::array<QString, 6> oldForms{u"! BASE\n"_s, u"! END BASE\n"_s, u"ACT 'x\n"_s,
+                                                 u"END\n"_s,    u"*P 'y',\n"_s,    u"'z\n"_s};
+    switch (std::uniform_int_distribution<int>(0, 7)(random)) {
     case 0:
         if (auto at = pick(positionsOf(text, u"'\"")))
             text.remove(*at, 1);
@@ -112,9 +115,13 @@ void damage(QString& text, std::mt19937& random) {
             text.remove(*at, 1);
         break;
     }
-    default:
+    case 6:
         if (auto at = pick(starts))
             text.insert(*at, u"# вставка "_s + QString::number(*at) + u'\n');
+        break;
+    default:
+        if (auto at = pick(starts))
+            text.insert(*at, oldForms[std::uniform_int_distribution<size_t>(0, 5)(random)]);
         break;
     }
 }

@@ -143,7 +143,7 @@ private:
                 const qsizetype end = lineEnd(i);
                 if (!inLocation_) {
                     if (text_[i] == u'#')
-                        openLocation(headerName(text_.sliced(i + 1, end - i - 1)));
+                        openLocation(headerName(text_.sliced(i + 1, end - i - 1)), int(end - i));
                     i = afterBreak(end);
                     lineStart = i;
                     ++line_;
@@ -229,8 +229,9 @@ private:
         closeLocation(std::nullopt);
     }
 
-    void openLocation(QString name) {
+    void openLocation(QString name, int headerWidth) {
         result_.locations.push_back({std::move(name), line_, std::nullopt});
+        headerWidths_.push_back(headerWidth);
         inLocation_ = true;
         inBase_ = false;
         inBaseAction_ = false;
@@ -407,13 +408,13 @@ private:
     void reportCulprits() {
         for (const Culprit& culprit : culprits_) {
             const AnalysedLocation& location = result_.locations[culprit.location];
+            const int headerWidth = headerWidths_[culprit.location];
             const QString consequence =
                 !culprit.lost.empty()
                     ? lossText(culprit.lost)
                     : u"локация "_s + quoted(location.name) + u" не будет закрыта"_s;
             if (culprit.kind == Culprit::Kind::MissingEnd) {
-                const QStringView header = lineText(location.line);
-                addProblem(Severity::Error, location.line, 0, int(header.size()),
+                addProblem(Severity::Error, location.line, 0, headerWidth,
                            u"Нет строки конца локации "_s + quoted(location.name) +
                                u" (начинается с "_s + quoted(endMarker_.toString()) + u")"_s +
                                (culprit.lost.empty() ? QString() : u": "_s + consequence));
@@ -426,17 +427,11 @@ private:
         }
     }
 
-    QStringView lineText(int line) const {
-        qsizetype i = start_;
-        for (int at = 0; at < line && i < text_.size(); ++at)
-            i = afterBreak(lineEnd(i));
-        return text_.sliced(i, lineEnd(i) - i);
-    }
-
     void reportNames() {
         QHash<QString, int> firstLine;
-        for (const AnalysedLocation& location : result_.locations) {
-            const int width = int(lineText(location.line).size());
+        for (size_t index = 0; index < result_.locations.size(); ++index) {
+            const AnalysedLocation& location = result_.locations[index];
+            const int width = headerWidths_[index];
             if (location.name.isEmpty()) {
                 addProblem(Severity::Error, location.line, 0, width, u"Локация без имени"_s);
                 continue;
@@ -772,6 +767,8 @@ private:
     int braceCulprit_ = -1;
     int endCulprit_ = -1;
     std::vector<Block> blocks_;
+    // The length of each location's header line, for problems that mark it whole.
+    std::vector<int> headerWidths_;
     bool inBase_ = false;
     bool inBaseAction_ = false;
     // The strings of the base line being read, from the opening quote to after the closing one.

@@ -236,4 +236,41 @@ TEST(CompilerAgreement, DamagedRealSourcesLoseWhatTheAnalyserSays) {
     EXPECT_GT(casesThatLoseHeaders, caseCount / 10);
 }
 
+// The game header as the compiler writes it in each of its formats: new or old (-o), UTF-16 or
+// single-byte (-a; the source is ASCII, so it reads the same either way).
+TEST(CompilerAgreement, GameFilesOfEveryFormatGiveTheirLocations) {
+    const QString compiler = compilerPath();
+    if (compiler.isEmpty())
+        GTEST_SKIP() << "no txt2gam: set LORVANE_TXT2GAM (../shared/tools/build-txt2gam builds it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString source = QStringLiteral(LORVANE_QSP_SOURCES) + u"/menu.qsps"_s;
+    for (const bool oldFormat : {false, true}) {
+        for (const bool singleByte : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "old " << oldFormat << ", single-byte " << singleByte);
+            QStringList arguments{u"-e"_s, u"-"_s};
+            if (oldFormat)
+                arguments << u"-o"_s;
+            if (singleByte)
+                arguments << u"-a"_s;
+            const QString game = folder.filePath(u"menu%1%2.qsp"_s.arg(oldFormat).arg(singleByte));
+            arguments << source << game;
+            QProcess process;
+            process.start(compiler, arguments);
+            ASSERT_TRUE(process.waitForFinished(30000));
+            ASSERT_EQ(process.exitCode(), 0);
+            const std::optional<qsp::GameFile> read =
+                qsp::readGameFile(testsupport::fileBytes(game));
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->oldFormat, oldFormat);
+            EXPECT_EQ(read->utf16, !singleByte);
+            EXPECT_EQ(read->locationCount, 3);
+            if (!singleByte) {
+                EXPECT_EQ(read->names, (std::vector<QString>{u"begin"_s, u"newGame"_s, u"load"_s}));
+            }
+        }
+    }
+}
+
 } // namespace

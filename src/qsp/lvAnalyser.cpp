@@ -30,8 +30,13 @@ bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
+// Most characters of a source are ASCII, which needs no look-up in Unicode's tables.
 bool isNameCharacter(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+    const char16_t code = c.unicode();
+    if (code < 0x80)
+        return (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') ||
+               (code >= u'0' && code <= u'9') || code == u'_' || code == u'$';
+    return c.isLetterOrNumber();
 }
 
 bool isWord(QStringView word, QStringView keyword) {
@@ -513,9 +518,10 @@ private:
                 i = next;
                 continue;
             }
-            if (const Builtin* function = findFunction(word)) {
-                const qsizetype open = skipBlanks(code, end);
-                if (open < code.size() && code[open] == u'(') {
+            // Most words are no call: the parenthesis is cheaper to look for than the name.
+            if (const qsizetype open = skipBlanks(code, end);
+                open < code.size() && code[open] == u'(') {
+                if (const Builtin* function = findFunction(word)) {
                     const qsizetype close = skipGroup(code, open);
                     const auto [line, column] = positionIn(code, i, firstLine);
                     reportCount(*function, word, countArguments(code.sliced(open, close - open)),
@@ -535,7 +541,9 @@ private:
         const Builtin* statement = nullptr;
         const qsizetype second = skipBlanks(code, end);
         const qsizetype secondEnd = wordEnd(code, second);
-        if (second > end && secondEnd > second)
+        const bool twoWords =
+            isWord(word, u"add") || isWord(word, u"del") || isWord(word, u"close");
+        if (twoWords && second > end && secondEnd > second)
             statement = findStatement(word.toString() + u' ' +
                                       code.sliced(second, secondEnd - second).toString());
         next = statement ? secondEnd : end;

@@ -95,9 +95,8 @@ std::optional<QuotedText> stringArgument(QStringView line, qsizetype from, Keywo
     return argumentEnds ? argument : std::nullopt;
 }
 
-} // namespace
-
-std::optional<QString> locationNameAt(QStringView line, qsizetype column) {
+// Calls found(reference) for each reference of the line in order, until it returns true.
+template <typename Found> void forEachReference(QStringView line, Found found) {
     // A statement starts the line and follows "&", the colon of an "if" or "act", an opening
     // brace and "else"; one that starts with "!" is a comment up to the line's end.
     bool statementStarts = true;
@@ -109,12 +108,12 @@ std::optional<QString> locationNameAt(QStringView line, qsizetype column) {
             continue;
         }
         if (statementStarts && c == u'!')
-            return std::nullopt;
+            return;
         statementStarts = c == u'&' || c == u':' || c == u'{';
         if (isQuote(c)) {
             const std::optional<QuotedText> skipped = readQuoted(line, i);
             if (!skipped)
-                return std::nullopt;
+                return;
             i = skipped->end;
             continue;
         }
@@ -126,16 +125,38 @@ std::optional<QString> locationNameAt(QStringView line, qsizetype column) {
         const QStringView word = line.sliced(i, end - i);
         if (const Keyword keyword = keywordOf(word); keyword != Keyword::None) {
             if (std::optional<QuotedText> argument = stringArgument(line, end, keyword)) {
-                if (column >= i && column <= argument->end)
-                    return std::move(argument->text);
-                i = argument->end;
+                const qsizetype argumentEnd = argument->end;
+                if (found(LocationReference{std::move(argument->text), i, argumentEnd}))
+                    return;
+                i = argumentEnd;
                 continue;
             }
         }
         statementStarts = word.compare(QStringView(u"else"), Qt::CaseInsensitive) == 0;
         i = end;
     }
-    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> locationNameAt(QStringView line, qsizetype column) {
+    std::optional<QString> name;
+    forEachReference(line, [&](LocationReference&& reference) {
+        if (column < reference.begin || column > reference.end)
+            return false;
+        name = std::move(reference.name);
+        return true;
+    });
+    return name;
+}
+
+std::vector<LocationReference> locationReferences(QStringView line) {
+    std::vector<LocationReference> references;
+    forEachReference(line, [&](LocationReference&& reference) {
+        references.push_back(std::move(reference));
+        return false;
+    });
+    return references;
 }
 
 } // namespace qsp

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <optional>
+#include <vector>
 
 namespace qsp {
 
@@ -17,5 +18,18 @@ namespace qsp {
 // and comments name nothing; so does a string still open at the line's end, as only this line
 // is read.
 std::optional<QString> locationNameAt(QStringView line, qsizetype column);
+
+// A location named by a jump or a func call on one line: the name, and the columns from the
+// keyword's first character up to, not including, the end of the string that names it.
+struct LocationReference {
+    QString name;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+
+    friend bool operator==(const LocationReference&, const LocationReference&) = default;
+};
+
+// Every reference of one line that locationNameAt finds at some caret, in line order.
+std::vector<LocationReference> locationReferences(QStringView line);
 
 } // namespace qsp

@@ -69,4 +69,10 @@ std::optional<int> lineOfLocation(const std::vector<Location>& locations, QStrin
     return found == locations.end() ? std::nullopt : std::optional(found->line);
 }
 
+// Case folding is what a case-insensitive comparison of QStringView compares, so the key holds
+// two names equal exactly when lineOfLocation does.
+QString locationKey(QStringView name) {
+    return name.trimmed().toString().toCaseFolded();
+}
+
 } // namespace qsp

@@ -27,4 +27,8 @@ std::vector<Location> findLocations(QByteArrayView utf8Text);
 // them: without regard to case or to blanks around them.
 std::optional<int> lineOfLocation(const std::vector<Location>& locations, QStringView name);
 
+// A text that is equal for two names exactly when the player takes them for one location, for
+// looking names up in a hash.
+QString locationKey(QStringView name);
+
 } // namespace qsp

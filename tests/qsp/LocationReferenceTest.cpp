@@ -3,8 +3,16 @@
 #include "qsp/lvLocations.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
+
+namespace qsp {
+void PrintTo(const LocationReference& reference, std::ostream* out) {
+    *out << '{' << reference.name.toStdString() << ", " << reference.begin << ", " << reference.end
+         << '}';
+}
+} // namespace qsp
 
 namespace {
 
@@ -88,6 +96,24 @@ TEST(LocationReferenceRule, NamesMatchAsThePlayerMatchesThem) {
     for (const auto& lookup : cases) {
         SCOPED_TRACE(lookup.name.toStdString());
         EXPECT_EQ(qsp::lineOfLocation(locations, lookup.name), lookup.line);
+    }
+}
+
+// Every reference of a line, with the range from its keyword to after its string; the rule is
+// the caret rule's, so a few lines show that the two agree.
+TEST(LocationReferenceRule, ListsEveryReferenceOfALine) {
+    using qsp::LocationReference;
+    const std::pair<QString, std::vector<LocationReference>> cases[] = {
+        {u"gt 'a' & GS('b', 1) & x = $func(\"c\") + func('d')"_s,
+         {{u"a"_s, 0, 6}, {u"b"_s, 9, 15}, {u"c"_s, 26, 35}, {u"d"_s, 39, 47}}},
+        {u"if x: gt 'a' else gt 'b'"_s, {{u"a"_s, 6, 12}, {u"b"_s, 18, 24}}},
+        {u"gt 'a' + $b & gt 'c'"_s, {{u"c"_s, 14, 20}}},
+        {u"pl 'gt ''x''' & ! gt 'y'"_s, {}},
+        {u"gt 'a' & gt 'open"_s, {{u"a"_s, 0, 6}}},
+    };
+    for (const auto& [line, references] : cases) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(qsp::locationReferences(line), references);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "editor/lvAboutDlg.h"
 #include "editor/lvCodeEditor.h"
 #include "editor/lvCompileCommand.h"
+#include "editor/lvCompileRunner.h"
 #include "editor/lvErrorReport.h"
 #include "editor/lvFindBar.h"
 #include "editor/lvGamePath.h"
@@ -29,7 +30,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -37,7 +37,6 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QSplitter>
@@ -60,7 +59,6 @@ const QString lastFileNameKey = u"LastFileName"_s;
 const QString wrongToolPathQuestion =
     u"Неверно указан путь к txt2gam.exe или qspgui.exe. Открыть окно настроек?"_s;
 const QString compileFailedMessage = u"Ошибка при компиляции!"_s;
-const QString compilingMessage = u"Компиляция…"_s;
 const QString alreadyCompilingMessage = u"Игра уже компилируется"_s;
 const QString gameOverSourceMessage =
     u"Файл игры «%1» — это сам исходный файл: компиляция записала бы игру поверх исходника. "
@@ -181,7 +179,8 @@ bool isEnterKey(const QEvent* event) {
 
 TMainForm::TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs, IxiStoragePtr storage,
                      QWidget* parent)
-    : QMainWindow(parent), FDialogs(std::move(dialogs)) {
+    : QMainWindow(parent), FDialogs(std::move(dialogs)),
+      FRunner(std::make_unique<editor::CompileRunner>(*this)) {
     editor::registerResources();
     if (!FDialogs)
         FDialogs = std::make_shared<editor::QtUserDialogs>(this);
@@ -792,7 +791,7 @@ void TMainForm::acAboutExecute() {
 
 void TMainForm::acFileRunExecute() {
     // A second compiler would write the same game file, and the player would start twice.
-    if (FCompiler) {
+    if (FRunner->isRunning()) {
         statusBar()->showMessage(alreadyCompilingMessage);
         return;
     }
@@ -821,7 +820,7 @@ void TMainForm::acFileRunExecute() {
     const QStringList arguments =
         editor::compilerArguments(options, edCode->sourceFormat().encoding, FFileName, game);
     editor::ToolOutput compilerOutput;
-    if (compile(compiler, arguments, compilerOutput)) {
+    if (FRunner->compile(compiler, arguments, compilerOutput)) {
         RunAndWait(player, {game}, true);
         return;
     }
@@ -830,63 +829,9 @@ void TMainForm::acFileRunExecute() {
         FDialogs->showError(compileFailedMessage, editor::compileFailureDetails(compilerOutput));
 }
 
-bool TMainForm::compile(const QString& compiler, const QStringList& arguments,
-                        editor::ToolOutput& output) {
-    statusBar()->showMessage(compilingMessage);
-    // Busy rather than waiting: every other command stays usable meanwhile.
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    const auto restore = qScopeGuard([this] {
-        QGuiApplication::restoreOverrideCursor();
-        statusBar()->clearMessage();
-    });
-    return RunAndWait(compiler, arguments, false, &output);
-}
-
 bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,
                            bool HideWhileRunning, editor::ToolOutput* output) {
-    QProcess process;
-    process.setProcessChannelMode(output ? QProcess::MergedChannels : QProcess::ForwardedChannels);
-    // Nothing is typed into a tool: one that reads its input gets an end at once, not a wait.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForStarted(-1))
-        throw editor::EToolStartError(program, process.errorString());
-    if (HideWhileRunning)
-        waitHidden(process);
-    else if (!waitUsable(process))
-        return false;
-    if (output)
-        *output = {process.readAll(), process.exitStatus() == QProcess::CrashExit,
-                   process.exitCode()};
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// Waits in a nested event loop, so that every command stays usable meanwhile. False when the
-// loop was left before the process ended (the program is ending): the process is then ended,
-// and a result it never produced must not pass for success.
-bool TMainForm::waitUsable(QProcess& process) {
-    FCompiler = &process;
-    const auto forget = qScopeGuard([this] { FCompiler = nullptr; });
-    QEventLoop loop;
-    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
-    if (process.state() == QProcess::NotRunning)
-        return true;
-    process.kill();
-    process.waitForFinished(-1);
-    return false;
-}
-
-// Blocks without handling any event, the window minimised and hidden, then brings it back.
-void TMainForm::waitHidden(QProcess& process) {
-    setWindowState(windowState() | Qt::WindowMinimized);
-    hide();
-    process.waitForFinished(-1);
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    return FRunner->runAndWait(program, arguments, HideWhileRunning, output);
 }
 
 // ---- Location index -----------------------------------------------------------------------
@@ -1080,8 +1025,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!mayClose)
         return;
     keepWindowPlacement();
-    if (FCompiler)
-        FCompiler->kill();
+    FRunner->stop();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -20,12 +20,12 @@ class QActionGroup;
 class QLabel;
 class QListView;
 class QMenu;
-class QProcess;
 class QSplitter;
 class QTimer;
 
 namespace editor {
 class CodeEditor;
+class CompileRunner;
 class FindBar;
 class LocationFilterEdit;
 class LocationFilterModel;
@@ -70,12 +70,7 @@ public:
     void RefreshLocations();
     void GoToLocation();
 
-    // Starts program with arguments (no shell: every argument arrives as it is) and waits for
-    // it to end; true exactly when it ended normally with exit code 0. Throws
-    // editor::EToolStartError, naming the program and the reason, when it cannot start. Without
-    // HideWhileRunning the window stays usable meanwhile and what the program prints, and how it
-    // ended, is kept in output, when given; with it the window is minimised and hidden and takes
-    // no input until the program ends, and the program prints where the editor prints.
+    // Runs program as compile-and-run runs its tools (editor::CompileRunner::runAndWait).
     bool RunAndWait(const QString& program, const QStringList& arguments, bool HideWhileRunning,
                     editor::ToolOutput* output = nullptr);
 
@@ -156,10 +151,6 @@ private:
     int caretLine() const;
     void selectLocationOfLine(int line);
     bool chooseNameAndSave();
-    // Runs the compiler with the status bar and the cursor saying so, until it ends.
-    bool compile(const QString& compiler, const QStringList& arguments, editor::ToolOutput& output);
-    bool waitUsable(QProcess& process);
-    void waitHidden(QProcess& process);
     // The line of the first character that stands for bytes the document cannot keep, or 0.
     int readIntoEditor(const QString& path);
     void startNewDocument();
@@ -177,6 +168,8 @@ private:
     bool takeFileDrop(QDropEvent& event);
 
     std::shared_ptr<editor::IUserDialogs> FDialogs;
+    // There is one compile at a time, and closing the window ends it.
+    std::unique_ptr<editor::CompileRunner> FRunner;
     QString FFileName;
     QString FStartFile;
     bool FModified = false;
@@ -185,9 +178,6 @@ private:
     bool FSettingsReadOnlyTold = false;
     bool FShown = false;
     bool FAwaitingFile = false;
-    // The compiler being waited for, if one runs: there is one compile at a time, and closing
-    // the window ends it.
-    QProcess* FCompiler = nullptr;
     int FCaretLine = -1;
 
     QAction* acFileNew = nullptr;

@@ -5,6 +5,7 @@
 #include "editor/lvCodeEditor.h"
 #include "editor/lvCompileCommand.h"
 #include "editor/lvCompileRunner.h"
+#include "editor/lvDocument.h"
 #include "editor/lvErrorReport.h"
 #include "editor/lvFindBar.h"
 #include "editor/lvGamePath.h"
@@ -54,7 +55,6 @@ using editor::scaled;
 
 namespace {
 
-const QString unsavedDocumentName = u"Новый файл"_s;
 const QString lastFileNameKey = u"LastFileName"_s;
 const QString wrongToolPathQuestion =
     u"Неверно указан путь к txt2gam.exe или qspgui.exe. Открыть окно настроек?"_s;
@@ -431,6 +431,7 @@ void TMainForm::createPanels() {
     edCode->releaseKeys(
         {acLocationFilter->shortcut(), acGoToReference->shortcut(), acGoBack->shortcut()});
     edCode->viewport()->installEventFilter(this);
+    FDocument = new editor::Document(*edCode, this);
     FJumps = new editor::LocationJumps(*edCode);
     setAcceptDrops(true);
 
@@ -517,6 +518,7 @@ void TMainForm::connectCommands() {
     connect(edCode, &QsciScintillaBase::SCN_UPDATEUI, this, &TMainForm::showCaretPosition);
     connect(edCode, &QsciScintillaBase::SCN_UPDATEUI, this, &TMainForm::followCaret);
     connect(edCode, &editor::CodeEditor::changed, this, &TMainForm::edCodeChange);
+    connect(FDocument, &editor::Document::stateChanged, this, &TMainForm::UpdateCaption);
     // A click or a released key may have changed the selection: the edit commands follow it.
     connect(edCode, &editor::CodeEditor::clicked, this, &TMainForm::UpdateEditActions);
     connect(edCode, &editor::CodeEditor::keyReleased, this, &TMainForm::UpdateEditActions);
@@ -567,39 +569,34 @@ void TMainForm::keepWindowPlacement() {
 // ---- Document state -----------------------------------------------------------------------
 
 void TMainForm::InitEditor() {
-    FModified = false;
-    FFileName.clear();
     UpdateCaption();
     UpdateEditActions();
     showSourceFormat();
     showCaretPosition();
 }
 
+const QString& TMainForm::fileName() const {
+    return FDocument->fileName();
+}
+
+bool TMainForm::isModified() const {
+    return FDocument->isModified();
+}
+
 void TMainForm::SetModified(bool value) {
-    if (value == FModified)
-        return;
-    FModified = value;
-    UpdateCaption();
+    FDocument->setModified(value);
 }
 
 void TMainForm::SetFileName(const QString& value) {
-    if (value == FFileName)
-        return;
-    FFileName = value;
-    UpdateCaption();
+    FDocument->setFileName(value);
 }
 
 void TMainForm::UpdateCaption() {
-    QString title = FFileName.isEmpty() ? unsavedDocumentName : FFileName;
-    if (FModified)
-        title.prepend(u"* "_s);
-    title += u" - Lorvane"_s;
-    // Qt reads "[*]" in a title as its modified marker; doubled, it stands for itself.
-    setWindowTitle(title.replace(u"[*]"_s, u"[*][*]"_s));
+    setWindowTitle(FDocument->title());
 }
 
 bool TMainForm::QuerySaveChanges() {
-    if (!FModified)
+    if (!isModified())
         return true;
     switch (FDialogs->showMessage(QMessageBox::Warning,
                                   u"Редактируемый файл не сохранен. Сохранить его?"_s,
@@ -629,43 +626,32 @@ int TMainForm::readIntoEditor(const QString& path) {
     statusBar()->showMessage(u"Загрузка файла %1..."_s.arg(QDir::toNativeSeparators(path)));
     statusBar()->repaint();
     const auto clearStatus = qScopeGuard([this] { statusBar()->clearMessage(); });
-    editor::SourceRead read;
-    edCode->loadText(
-        [&](editor::SourceTextSink& sink) { read = editor::readSourceFile(path, sink); });
-    edCode->setSourceFormat(read.format);
+    const int lossLine = FDocument->load(path);
     showSourceFormat();
-    return read.lossLine;
+    return lossLine;
 }
 
 void TMainForm::showSourceFormat() {
-    const editor::SourceEncoding encoding = edCode->sourceFormat().encoding;
+    const editor::SourceEncoding encoding = FDocument->sourceFormat().encoding;
     lbEncoding->setText(editor::encodingName(encoding));
     for (QAction* action : FEncodings->actions())
         action->setChecked(action->data().toInt() == static_cast<int>(encoding));
 }
 
 void TMainForm::acEncodingExecute(editor::SourceEncoding encoding) {
-    editor::SourceFormat format = edCode->sourceFormat();
-    if (format.encoding != encoding) {
-        format.encoding = encoding;
-        edCode->setSourceFormat(format);
-        SetModified(true);
-    }
+    FDocument->setEncoding(encoding);
     showSourceFormat();
 }
 
 void TMainForm::documentLoaded(int lossLine) {
     setAwaitingFile(false);
-    // A document that the next save would change does not match its file.
-    FModified = lossLine != 0;
-    UpdateCaption();
     RefreshLocations();
-    mnRecentFiles->add(FFileName);
+    mnRecentFiles->add(fileName());
     if (lossLine != 0)
         FDialogs->showMessage(QMessageBox::Warning,
                               lossyFileMessage
-                                  .arg(QDir::toNativeSeparators(FFileName),
-                                       editor::encodingName(edCode->sourceFormat().encoding))
+                                  .arg(QDir::toNativeSeparators(fileName()),
+                                       editor::encodingName(FDocument->sourceFormat().encoding))
                                   .arg(lossLine),
                               QMessageBox::Ok);
 }
@@ -673,7 +659,7 @@ void TMainForm::documentLoaded(int lossLine) {
 void TMainForm::LoadDocument() {
     int lossLine = 0;
     try {
-        lossLine = readIntoEditor(FFileName);
+        lossLine = readIntoEditor(fileName());
     } catch (const editor::ERefusedFile&) {
         // Kept as the document's name, the file would be written over by the next Save.
         startNewDocument();
@@ -683,23 +669,20 @@ void TMainForm::LoadDocument() {
 }
 
 bool TMainForm::SaveDocument() {
-    if (FFileName.isEmpty())
+    if (fileName().isEmpty())
         return chooseNameAndSave();
-    const editor::FileWrite written =
-        editor::writeSourceFile(FFileName, edCode->utf8Text(), edCode->sourceFormat());
     // A crash during such a save is undone at the next start, but the user should know the risk.
-    if (written == editor::FileWrite::InPlace)
+    if (FDocument->save() == editor::FileWrite::InPlace)
         statusBar()->showMessage(inPlaceSaveMessage);
     // The document is on disk now, whatever happens to the remembered name below.
-    SetModified(false);
     RememberFileName();
-    mnRecentFiles->add(FFileName);
+    mnRecentFiles->add(fileName());
     return true;
 }
 
 void TMainForm::RememberFileName() {
     try {
-        FStorage->WriteString(lastFileNameKey, FFileName);
+        FStorage->WriteString(lastFileNameKey, fileName());
     } catch (const platform::ESettingsFileReadOnly& error) {
         // The user's own choice, so it is told once rather than at every save.
         if (!std::exchange(FSettingsReadOnlyTold, true))
@@ -715,7 +698,7 @@ void TMainForm::RememberFileName() {
 }
 
 bool TMainForm::chooseNameAndSave() {
-    const std::optional<QString> path = FDialogs->chooseFileToSave(FFileName);
+    const std::optional<QString> path = FDocument->askNameToSave(*FDialogs);
     if (!path)
         return false;
     acFileSaveAsAccept(*path);
@@ -740,7 +723,7 @@ void TMainForm::startNewDocument() {
 }
 
 void TMainForm::acFileOpenExecute() {
-    if (const std::optional<QString> path = FDialogs->chooseFileToOpen(FFileName))
+    if (const std::optional<QString> path = FDialogs->chooseFileToOpen(fileName()))
         acFileOpenAccept(*path);
 }
 
@@ -748,7 +731,6 @@ void TMainForm::acFileOpenAccept(const QString& path) {
     if (!QuerySaveChanges())
         return;
     const int lossLine = readIntoEditor(path);
-    FFileName = path;
     documentLoaded(lossLine);
     UpdateEditActions();
 }
@@ -807,18 +789,18 @@ void TMainForm::acFileRunExecute() {
     }
     const QStringList options =
         editor::splitArguments(FStorage->ReadString(u"CompilerOptions"_s, defaultCompilerOptions));
-    if (FModified)
+    if (isModified())
         SaveDocument();
-    if (FFileName.isEmpty())
+    if (fileName().isEmpty())
         return;
-    const QString game = editor::gameFilePath(FFileName);
-    if (editor::isSameFile(FFileName, game)) {
+    const QString game = editor::gameFilePath(fileName());
+    if (editor::isSameFile(fileName(), game)) {
         FDialogs->showMessage(QMessageBox::Critical, gameOverSourceMessage.arg(game),
                               QMessageBox::Ok);
         return;
     }
     const QStringList arguments =
-        editor::compilerArguments(options, edCode->sourceFormat().encoding, FFileName, game);
+        editor::compilerArguments(options, FDocument->sourceFormat().encoding, fileName(), game);
     editor::ToolOutput compilerOutput;
     if (FRunner->compile(compiler, arguments, compilerOutput)) {
         RunAndWait(player, {game}, true);
@@ -979,7 +961,7 @@ void TMainForm::setAwaitingFile(bool awaiting) {
 void TMainForm::openStartFile() {
     acFileNewExecute();
     QTimer::singleShot(0, this, [this] {
-        if (FFileName.isEmpty() && !FModified)
+        if (fileName().isEmpty() && !isModified())
             runCommand([this] { acFileOpenAccept(FStartFile); });
     });
 }

@@ -26,6 +26,7 @@ class QTimer;
 namespace editor {
 class CodeEditor;
 class CompileRunner;
+class Document;
 class FindBar;
 class LocationFilterEdit;
 class LocationFilterModel;
@@ -36,9 +37,10 @@ struct ToolOutput;
 } // namespace editor
 
 // The main window: the location list on the left, the QSP code editor on the right, menus, tool
-// bar and status bar. It owns the one open document (its file name and modified flag), the
-// editor's settings store and the commands. Its parts are found by their design names
-// (findChild<QAction*>(u"acFileNew"_s), "edCode", "lbLocations", "LocUpdateTimer", ...).
+// bar and status bar. It owns the one open document (editor::Document), the editor's settings
+// store and the commands, and turns what the document's reads and writes give into messages. Its
+// parts are found by their design names (findChild<QAction*>(u"acFileNew"_s), "edCode",
+// "lbLocations", "LocUpdateTimer", ...).
 class TMainForm : public QMainWindow {
     Q_OBJECT
 
@@ -49,8 +51,8 @@ public:
                        IxiStoragePtr storage = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    const QString& fileName() const { return FFileName; }
-    bool isModified() const { return FModified; }
+    const QString& fileName() const;
+    bool isModified() const;
 
     void SetModified(bool value);
     void SetFileName(const QString& value);
@@ -62,7 +64,7 @@ public:
     // A file to open when the window is first shown, instead of the remembered last file.
     void SetStartFile(const QString& path) { FStartFile = path; }
 
-    // Reads the file FFileName into the editor; throws when it cannot be read.
+    // Reads the document's file into the editor; throws when it cannot be read.
     void LoadDocument();
     // True when the document was written; asks for a name when it has none.
     bool SaveDocument();
@@ -170,9 +172,7 @@ private:
     std::shared_ptr<editor::IUserDialogs> FDialogs;
     // There is one compile at a time, and closing the window ends it.
     std::unique_ptr<editor::CompileRunner> FRunner;
-    QString FFileName;
     QString FStartFile;
-    bool FModified = false;
     IxiStoragePtr FStorage;
     std::unique_ptr<platform::ScopedSettingsDamageHandler> FSettingsDamageHandler;
     bool FSettingsReadOnlyTold = false;
@@ -207,6 +207,7 @@ private:
     QLabel* lbEncoding = nullptr;
     QLabel* lbCaret = nullptr;
     editor::CodeEditor* edCode = nullptr;
+    editor::Document* FDocument = nullptr;
     editor::FindBar* pnlFind = nullptr;
     QSplitter* JvSplitter1 = nullptr;
     QListView* lbLocations = nullptr;

@@ -110,8 +110,11 @@ constexpr int statusMessageMs = 5000;
 constexpr int exposeRetryMs = 20;
 constexpr int exposeTries = 50;
 
-// A picture of the desktop's icon theme, or our own where the theme has none.
+// A picture of the desktop's icon theme, or our own where the theme has none; none for a
+// command without one.
 QIcon picture(const QString& themeName, const QString& fallback) {
+    if (themeName.isEmpty())
+        return {};
     return QIcon::fromTheme(themeName, QIcon(u":/icons/"_s + fallback));
 }
 
@@ -210,8 +213,86 @@ TMainForm::~TMainForm() = default;
 
 // ---- Window design ------------------------------------------------------------------------
 
+// Every command of the window, in the order the window lists them: how each looks and what it
+// does. The menus and the tool bar place them by their fields.
+void TMainForm::createActions() {
+    using W = TMainForm;
+    // One command in three lines: field, design name and category; caption, shortcut and
+    // picture; hint and handler.
+    // clang-format off
+    const ActionDesign designs[] = {
+        {&W::acFileNew, u"acFileNew"_s, u"File"_s,
+         u"Новый файл"_s, Qt::CTRL | Qt::Key_N, {u"document-new"_s, u"new.png"_s},
+         u"Новый файл"_s, [](W& w) { w.acFileNewExecute(); }},
+        {&W::acFileOpen, u"acFileOpen"_s, u"File"_s,
+         u"&Открыть файл..."_s, Qt::CTRL | Qt::Key_O, {u"document-open"_s, u"open.png"_s},
+         u"Открыть|Открыть существующий файл"_s, [](W& w) { w.acFileOpenExecute(); }},
+        {&W::acFileSave, u"acFileSave"_s, u"File"_s,
+         u"Сохранить"_s, Qt::CTRL | Qt::Key_S, {u"document-save"_s, u"save.png"_s},
+         u"Сохранить|Записать файл на диск"_s, [](W& w) { w.acFileSaveExecute(); }},
+        {&W::acFileSaveAs, u"acFileSaveAs"_s, u"File"_s,
+         u"Сохранить как..."_s, {}, {},
+         u"Сохранить как|Записать файл под новым именем"_s, [](W& w) { w.acFileSaveAsExecute(); }},
+        {&W::acFileExit, u"acFileExit"_s, u"File"_s,
+         u"&Выход"_s, {}, {},
+         u"Выход|Выйти из приложения"_s, [](W& w) { w.close(); }},
+        {&W::acFileRun, u"acFileRun"_s, u"File"_s,
+         u"Скомпилировать и запустить"_s, Qt::Key_F9, {u"media-playback-start"_s, u"run.png"_s},
+         {}, [](W& w) { w.acFileRunExecute(); }},
+        {&W::acEditCopy, u"acEditCopy"_s, u"Edit"_s,
+         u"Копировать"_s, Qt::CTRL | Qt::Key_C, {},
+         {}, [](W& w) { w.edCode->copy(); }},
+        {&W::acEditCut, u"acEditCut"_s, u"Edit"_s,
+         u"Вырезать"_s, Qt::CTRL | Qt::Key_X, {},
+         {}, [](W& w) { w.edCode->cut(); }},
+        {&W::acEditPaste, u"acEditPaste"_s, u"Edit"_s,
+         u"Вставить"_s, Qt::CTRL | Qt::Key_V, {},
+         {}, [](W& w) { w.edCode->paste(); }},
+        {&W::acEditUndo, u"acEditUndo"_s, u"Edit"_s,
+         u"Отменить правку"_s, Qt::CTRL | Qt::Key_Z, {},
+         {}, [](W& w) { w.edCode->undo(); }},
+        {&W::acEditRedo, u"acEditRedo"_s, u"Edit"_s,
+         u"Вернуть правку"_s, Qt::SHIFT | Qt::CTRL | Qt::Key_Z, {},
+         {}, [](W& w) { w.edCode->redo(); }},
+        {&W::acSettings, u"acSettings"_s, u"Edit"_s,
+         u"Настройки..."_s, {}, {u"preferences-system"_s, u"settings.png"_s},
+         {}, [](W& w) { w.acSettingsExecute(); }},
+        {&W::acAbout, u"acAbout"_s, u"Help"_s,
+         u"О программе..."_s, {}, {},
+         {}, [](W& w) { w.acAboutExecute(); }},
+        {&W::acLocationFilter, u"acLocationFilter"_s, u"Navigate"_s,
+         u"Фильтр локаций"_s, Qt::CTRL | Qt::Key_L, {},
+         {}, [](W& w) { w.focusLocationFilter(); }},
+        {&W::acGoToReference, u"acGoToReference"_s, u"Navigate"_s,
+         u"Перейти к локации под курсором"_s, Qt::Key_F12, {},
+         {}, [](W& w) { w.acGoToReferenceExecute(); }},
+        {&W::acGoBack, u"acGoBack"_s, u"Navigate"_s,
+         u"Вернуться назад"_s, Qt::ALT | Qt::Key_Left, {},
+         {}, [](W& w) { w.FJumps->goBack(); }},
+        {&W::acSearchFind, u"acSearchFind"_s, u"Search"_s,
+         u"Найти..."_s, Qt::CTRL | Qt::Key_F, {},
+         {}, [](W& w) { w.pnlFind->openFind(); }},
+        {&W::acSearchReplace, u"acSearchReplace"_s, u"Search"_s,
+         u"Заменить..."_s, Qt::CTRL | Qt::Key_H, {},
+         {}, [](W& w) { w.pnlFind->openReplace(); }},
+        {&W::acSearchNext, u"acSearchNext"_s, u"Search"_s,
+         u"Найти далее"_s, Qt::Key_F3, {},
+         {}, [](W& w) { w.pnlFind->findNext(); }},
+        {&W::acSearchPrevious, u"acSearchPrevious"_s, u"Search"_s,
+         u"Найти ранее"_s, Qt::SHIFT | Qt::Key_F3, {},
+         {}, [](W& w) { w.pnlFind->findPrevious(); }},
+        {&W::acSearchGoToLine, u"acSearchGoToLine"_s, u"Search"_s,
+         u"Перейти к строке..."_s, Qt::CTRL | Qt::Key_G, {},
+         {}, [](W& w) { w.acSearchGoToLineExecute(); }},
+    };
+    // clang-format on
+    for (const ActionDesign& design : designs)
+        this->*design.field = createAction(design);
+}
+
 QAction* TMainForm::createAction(const ActionDesign& design) {
-    auto* action = new QAction(design.picture, design.caption, this);
+    auto* action =
+        new QAction(picture(design.picture.themeName, design.picture.file), design.caption, this);
     action->setObjectName(design.name);
     action->setProperty("category", design.category);
     action->setProperty("hint", design.hint);
@@ -219,103 +300,8 @@ QAction* TMainForm::createAction(const ActionDesign& design) {
     // A hint is "short|long"; the short part is the tool-bar tooltip, the long one is unused.
     action->setToolTip(design.hint.section(u'|', 0, 0));
     addAction(action);
+    connectCommand(action, [this, run = design.run] { run(*this); });
     return action;
-}
-
-void TMainForm::createActions() {
-    acFileNew = createAction({.name = u"acFileNew"_s,
-                              .category = u"File"_s,
-                              .caption = u"Новый файл"_s,
-                              .shortcut = Qt::CTRL | Qt::Key_N,
-                              .picture = picture(u"document-new"_s, u"new.png"_s),
-                              .hint = u"Новый файл"_s});
-    acFileOpen = createAction({.name = u"acFileOpen"_s,
-                               .category = u"File"_s,
-                               .caption = u"&Открыть файл..."_s,
-                               .shortcut = Qt::CTRL | Qt::Key_O,
-                               .picture = picture(u"document-open"_s, u"open.png"_s),
-                               .hint = u"Открыть|Открыть существующий файл"_s});
-    acFileSave = createAction({.name = u"acFileSave"_s,
-                               .category = u"File"_s,
-                               .caption = u"Сохранить"_s,
-                               .shortcut = Qt::CTRL | Qt::Key_S,
-                               .picture = picture(u"document-save"_s, u"save.png"_s),
-                               .hint = u"Сохранить|Записать файл на диск"_s});
-    acFileSaveAs = createAction({.name = u"acFileSaveAs"_s,
-                                 .category = u"File"_s,
-                                 .caption = u"Сохранить как..."_s,
-                                 .hint = u"Сохранить как|Записать файл под новым именем"_s});
-    acFileExit = createAction({.name = u"acFileExit"_s,
-                               .category = u"File"_s,
-                               .caption = u"&Выход"_s,
-                               .hint = u"Выход|Выйти из приложения"_s});
-    acFileRun = createAction({.name = u"acFileRun"_s,
-                              .category = u"File"_s,
-                              .caption = u"Скомпилировать и запустить"_s,
-                              .shortcut = Qt::Key_F9,
-                              .picture = picture(u"media-playback-start"_s, u"run.png"_s)});
-    acEditCopy = createAction({.name = u"acEditCopy"_s,
-                               .category = u"Edit"_s,
-                               .caption = u"Копировать"_s,
-                               .shortcut = Qt::CTRL | Qt::Key_C});
-    acEditCut = createAction({.name = u"acEditCut"_s,
-                              .category = u"Edit"_s,
-                              .caption = u"Вырезать"_s,
-                              .shortcut = Qt::CTRL | Qt::Key_X});
-    acEditPaste = createAction({.name = u"acEditPaste"_s,
-                                .category = u"Edit"_s,
-                                .caption = u"Вставить"_s,
-                                .shortcut = Qt::CTRL | Qt::Key_V});
-    acEditUndo = createAction({.name = u"acEditUndo"_s,
-                               .category = u"Edit"_s,
-                               .caption = u"Отменить правку"_s,
-                               .shortcut = Qt::CTRL | Qt::Key_Z});
-    acEditRedo = createAction({.name = u"acEditRedo"_s,
-                               .category = u"Edit"_s,
-                               .caption = u"Вернуть правку"_s,
-                               .shortcut = Qt::SHIFT | Qt::CTRL | Qt::Key_Z});
-    acSettings = createAction({.name = u"acSettings"_s,
-                               .category = u"Edit"_s,
-                               .caption = u"Настройки..."_s,
-                               .picture = picture(u"preferences-system"_s, u"settings.png"_s)});
-    acAbout =
-        createAction({.name = u"acAbout"_s, .category = u"Help"_s, .caption = u"О программе..."_s});
-    acLocationFilter = createAction({.name = u"acLocationFilter"_s,
-                                     .category = u"Navigate"_s,
-                                     .caption = u"Фильтр локаций"_s,
-                                     .shortcut = Qt::CTRL | Qt::Key_L});
-    acGoToReference = createAction({.name = u"acGoToReference"_s,
-                                    .category = u"Navigate"_s,
-                                    .caption = u"Перейти к локации под курсором"_s,
-                                    .shortcut = Qt::Key_F12});
-    acGoBack = createAction({.name = u"acGoBack"_s,
-                             .category = u"Navigate"_s,
-                             .caption = u"Вернуться назад"_s,
-                             .shortcut = Qt::ALT | Qt::Key_Left});
-    createSearchActions();
-}
-
-void TMainForm::createSearchActions() {
-    acSearchFind = createAction({.name = u"acSearchFind"_s,
-                                 .category = u"Search"_s,
-                                 .caption = u"Найти..."_s,
-                                 .shortcut = Qt::CTRL | Qt::Key_F});
-    acSearchReplace = createAction({.name = u"acSearchReplace"_s,
-                                    .category = u"Search"_s,
-                                    .caption = u"Заменить..."_s,
-                                    .shortcut = Qt::CTRL | Qt::Key_H});
-    acSearchNext = createAction({.name = u"acSearchNext"_s,
-                                 .category = u"Search"_s,
-                                 .caption = u"Найти далее"_s,
-                                 .shortcut = Qt::Key_F3});
-    acSearchPrevious = createAction({.name = u"acSearchPrevious"_s,
-                                     .category = u"Search"_s,
-                                     .caption = u"Найти ранее"_s,
-                                     .shortcut = Qt::SHIFT | Qt::Key_F3});
-    acSearchGoToLine = createAction({.name = u"acSearchGoToLine"_s,
-                                     .category = u"Search"_s,
-                                     .caption = u"Перейти к строке..."_s,
-                                     .shortcut = Qt::CTRL | Qt::Key_G});
 }
 
 void TMainForm::createMenus() {
@@ -485,36 +471,12 @@ template <typename Command> void TMainForm::runCommand(Command&& command) {
 }
 
 void TMainForm::connectCommands() {
-    connectCommand(acFileNew, [this] { acFileNewExecute(); });
-    connectCommand(acFileOpen, [this] { acFileOpenExecute(); });
-    connectCommand(acFileSave, [this] { acFileSaveExecute(); });
-    connectCommand(acFileSaveAs, [this] { acFileSaveAsExecute(); });
-    connectCommand(acFileExit, [this] { close(); });
-    connectCommand(acFileRun, [this] { acFileRunExecute(); });
-    connectCommand(acEditCopy, [this] { edCode->copy(); });
-    connectCommand(acEditCut, [this] { edCode->cut(); });
-    connectCommand(acEditPaste, [this] { edCode->paste(); });
-    connectCommand(acEditUndo, [this] { edCode->undo(); });
-    connectCommand(acEditRedo, [this] { edCode->redo(); });
-    connectCommand(acSettings, [this] { acSettingsExecute(); });
-    connectCommand(acAbout, [this] { acAboutExecute(); });
-    connectCommand(acLocationFilter, [this] {
-        edLocationFilter->setFocus();
-        edLocationFilter->selectAll();
-    });
-    connectCommand(acGoToReference, [this] { acGoToReferenceExecute(); });
-    connectCommand(acGoBack, [this] { FJumps->goBack(); });
     connect(mnRecentFiles, &editor::RecentFilesMenu::fileChosen, this,
             [this](const QString& path) { runCommand([&] { acRecentFileExecute(path); }); });
     connect(FJumps, &editor::LocationJumps::ctrlClicked, this,
             [this] { runCommand([this] { acGoToReferenceExecute(); }); });
     connect(edLocationFilter, &editor::LocationFilterEdit::jumpRequested, this,
             [this] { runCommand([this] { GoToLocation(); }); });
-    connectCommand(acSearchFind, [this] { pnlFind->openFind(); });
-    connectCommand(acSearchReplace, [this] { pnlFind->openReplace(); });
-    connectCommand(acSearchNext, [this] { pnlFind->findNext(); });
-    connectCommand(acSearchPrevious, [this] { pnlFind->findPrevious(); });
-    connectCommand(acSearchGoToLine, [this] { acSearchGoToLineExecute(); });
     connect(edCode, &QsciScintillaBase::SCN_UPDATEUI, this, &TMainForm::showCaretPosition);
     connect(edCode, &QsciScintillaBase::SCN_UPDATEUI, this, &TMainForm::followCaret);
     connect(edCode, &editor::CodeEditor::changed, this, &TMainForm::edCodeChange);
@@ -858,6 +820,11 @@ void TMainForm::GoToLocation() {
         return;
     editor::showLocationLine(
         *edCode, selected.constFirst().data(editor::LocationListModel::LineRole).toInt());
+}
+
+void TMainForm::focusLocationFilter() {
+    edLocationFilter->setFocus();
+    edLocationFilter->selectAll();
 }
 
 void TMainForm::acGoToReferenceExecute() {

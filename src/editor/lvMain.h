@@ -84,19 +84,26 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // How a command looks: its design name, category, menu caption, shortcut, picture and
-    // hint ("short|long").
+    // A picture of the desktop's icon theme, and the file of ours that stands in for it.
+    struct Picture {
+        QString themeName{};
+        QString file{};
+    };
+
+    // How a command looks and what it does: the field that keeps it, its design name, category,
+    // menu caption, shortcut, picture and hint ("short|long"), and its handler.
     struct ActionDesign {
+        QAction* TMainForm::*field = nullptr;
         QString name{};
         QString category{};
         QString caption{};
         QKeySequence shortcut{};
-        QIcon picture{};
+        Picture picture{};
         QString hint{};
+        void (*run)(TMainForm&) = nullptr;
     };
 
     void createActions();
-    void createSearchActions();
     QAction* createAction(const ActionDesign& design);
     void createMenus();
     // A menu of the menu bar, reached by its access key under a Russian or a Latin layout.
@@ -166,6 +173,7 @@ private:
     // Recent files, a jump from the code to a location and back, files dropped on the window.
     void acRecentFileExecute(const QString& path);
     void acGoToReferenceExecute();
+    void focusLocationFilter();
     // True when a drag or a drop over the window or the editor carries a file to open.
     bool takeFileDrop(QDropEvent& event);
 

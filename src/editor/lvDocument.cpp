@@ -62,15 +62,21 @@ int Document::load(const QString& path) {
     return read.lossLine;
 }
 
-FileWrite Document::save() {
+std::optional<FileWrite> Document::save(IUserDialogs& dialogs) {
+    if (fileName_.isEmpty())
+        return saveAs(dialogs);
     const FileWrite written =
         writeSourceFile(fileName_, editor_.utf8Text(), editor_.sourceFormat());
     setModified(false);
     return written;
 }
 
-std::optional<QString> Document::askNameToSave(IUserDialogs& dialogs) const {
-    return dialogs.chooseFileToSave(fileName_);
+std::optional<FileWrite> Document::saveAs(IUserDialogs& dialogs) {
+    const std::optional<QString> path = dialogs.chooseFileToSave(fileName_);
+    if (!path)
+        return std::nullopt;
+    setFileName(*path);
+    return save(dialogs);
 }
 
 } // namespace editor

@@ -40,12 +40,13 @@ public:
     // the document cannot keep, or 0; a document with such bytes is modified, since its next
     // save changes the file. Throws as readSourceFile does, and the document stays as it was.
     int load(const QString& path);
-    // Writes the text to the document's file, which must have a name; unmodified then. Throws as
-    // writeSourceFile does, and the document stays modified.
-    FileWrite save();
-    // The name to save under, asked for starting from the document's own name: nothing when the
-    // user cancelled.
-    std::optional<QString> askNameToSave(IUserDialogs& dialogs) const;
+    // Writes the text to the document's file, asking for a name first when it has none, and is
+    // unmodified then; nothing when the user cancelled the question. Throws as writeSourceFile
+    // does, and the document stays modified.
+    std::optional<FileWrite> save(IUserDialogs& dialogs);
+    // The same under a name asked for, starting from the document's own; the document takes the
+    // name before it is written, so a failed write leaves the new name.
+    std::optional<FileWrite> saveAs(IUserDialogs& dialogs);
 
 Q_SIGNALS:
     // The name or the modified flag changed: the title changes with them.

@@ -631,10 +631,14 @@ void TMainForm::LoadDocument() {
 }
 
 bool TMainForm::SaveDocument() {
-    if (fileName().isEmpty())
-        return chooseNameAndSave();
+    return documentSaved(FDocument->save(*FDialogs));
+}
+
+bool TMainForm::documentSaved(std::optional<editor::FileWrite> written) {
+    if (!written)
+        return false;
     // A crash during such a save is undone at the next start, but the user should know the risk.
-    if (FDocument->save() == editor::FileWrite::InPlace)
+    if (*written == editor::FileWrite::InPlace)
         statusBar()->showMessage(inPlaceSaveMessage);
     // The document is on disk now, whatever happens to the remembered name below.
     RememberFileName();
@@ -657,14 +661,6 @@ void TMainForm::RememberFileName() {
         FDialogs->showMessage(QMessageBox::Warning,
                               fileNameNotRememberedMessage.arg(error.message()), QMessageBox::Ok);
     }
-}
-
-bool TMainForm::chooseNameAndSave() {
-    const std::optional<QString> path = FDocument->askNameToSave(*FDialogs);
-    if (!path)
-        return false;
-    acFileSaveAsAccept(*path);
-    return true;
 }
 
 void TMainForm::acFileNewExecute() {
@@ -713,12 +709,7 @@ void TMainForm::acFileSaveExecute() {
 }
 
 void TMainForm::acFileSaveAsExecute() {
-    chooseNameAndSave();
-}
-
-void TMainForm::acFileSaveAsAccept(const QString& path) {
-    SetFileName(path);
-    SaveDocument();
+    documentSaved(FDocument->saveAs(*FDialogs));
 }
 
 void TMainForm::acSettingsExecute() {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/lvFileWrite.h"
 #include "editor/lvSourceFormat.h"
 #include "editor/lvUserDialogs.h"
 #include "platform/settings/SettingsFile.h"
 #include "xi/XIInterfaces.h"
 
-#include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QSize>
@@ -148,7 +148,6 @@ private:
     void acFileOpenAccept(const QString& path);
     void acFileSaveExecute();
     void acFileSaveAsExecute();
-    void acFileSaveAsAccept(const QString& path);
     void acEncodingExecute(editor::SourceEncoding encoding);
     void acFileRunExecute();
     void acSettingsExecute();
@@ -159,7 +158,8 @@ private:
     void followCaret();
     int caretLine() const;
     void selectLocationOfLine(int line);
-    bool chooseNameAndSave();
+    // After a save: what the user should know of it, and the name kept. False when none was made.
+    bool documentSaved(std::optional<editor::FileWrite> written);
     // The line of the first character that stands for bytes the document cannot keep, or 0.
     int readIntoEditor(const QString& path);
     void startNewDocument();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeUserDialogs.h"
 #include "editor/lvCodeEditor.h"
 #include "editor/lvDocument.h"
 #include "platform/base/Exception.h"
@@ -20,6 +21,7 @@ protected:
     QString path(const QString& name) const { return dir_.filePath(name); }
 
     QTemporaryDir dir_;
+    FakeUserDialogs dialogs_;
     editor::CodeEditor editor_;
     editor::Document document_{editor_};
 };
@@ -77,7 +79,7 @@ TEST_F(DocumentTest, SavingWritesTheFilesOwnFormatAndEndsTheChange) {
     document_.load(file);
     editor_.replaceText(u"#Дом\n-\n"_s);
     document_.setModified(true);
-    EXPECT_EQ(document_.save(), editor::FileWrite::Replaced);
+    EXPECT_EQ(document_.save(dialogs_), editor::FileWrite::Replaced);
     EXPECT_EQ(fileBytes(file), QByteArray("#\xC4\xEE\xEC\r\n-\r\n"));
     EXPECT_FALSE(document_.isModified());
 }
@@ -88,9 +90,23 @@ TEST_F(DocumentTest, ACharacterTheEncodingCannotHoldKeepsTheFileAndTheChange) {
     document_.load(file);
     editor_.replaceText(u"中"_s);
     document_.setModified(true);
-    EXPECT_THROW(document_.save(), editor::ESourceEncodingError);
+    EXPECT_THROW(document_.save(dialogs_), editor::ESourceEncodingError);
     EXPECT_EQ(fileBytes(file), QByteArray("before\r\n"));
     EXPECT_TRUE(document_.isModified());
+}
+
+TEST_F(DocumentTest, ADocumentWithoutANameIsSavedUnderTheOneChosenOrNotAtAll) {
+    editor_.replaceText(u"#a\n-\n"_s);
+    document_.setModified(true);
+    dialogs_.filesToSave = {std::nullopt, path(u"chosen.qsp"_s)};
+    EXPECT_EQ(document_.save(dialogs_), std::nullopt);
+    EXPECT_TRUE(document_.isModified());
+    EXPECT_TRUE(document_.fileName().isEmpty());
+    EXPECT_EQ(document_.save(dialogs_), editor::FileWrite::Replaced);
+    EXPECT_EQ(fileBytes(path(u"chosen.qsp"_s)), QByteArray("#a\r\n-\r\n"));
+    EXPECT_EQ(document_.fileName(), path(u"chosen.qsp"_s));
+    EXPECT_FALSE(document_.isModified());
+    EXPECT_EQ(dialogs_.saveDialogsShown, 2);
 }
 
 TEST_F(DocumentTest, OnlyAnotherEncodingIsAChange) {

@@ -733,20 +733,29 @@ void TMainForm::acFileRunExecute() {
     }
     const QString compiler = editor::resolvedToolPath(FStorage->ReadString(u"CompilerPath"_s, {}));
     const QString player = editor::resolvedToolPath(FStorage->ReadString(u"RunnerPath"_s, {}));
-    if (const QStringList problems = editor::toolPathProblems(compiler, player);
-        !problems.isEmpty()) {
-        const QString question = wrongToolPathQuestion + u"\n\n"_s + problems.join(u'\n');
-        if (FDialogs->showMessage(QMessageBox::Critical, question,
-                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-            acSettingsExecute();
+    if (!toolPathsFound(compiler, player))
         return;
-    }
     const QStringList options =
         editor::splitArguments(FStorage->ReadString(u"CompilerOptions"_s, defaultCompilerOptions));
     if (isModified())
         SaveDocument();
-    if (fileName().isEmpty())
-        return;
+    if (!fileName().isEmpty())
+        compileAndRun(compiler, player, options);
+}
+
+bool TMainForm::toolPathsFound(const QString& compiler, const QString& player) {
+    const QStringList problems = editor::toolPathProblems(compiler, player);
+    if (problems.isEmpty())
+        return true;
+    const QString question = wrongToolPathQuestion + u"\n\n"_s + problems.join(u'\n');
+    if (FDialogs->showMessage(QMessageBox::Critical, question,
+                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        acSettingsExecute();
+    return false;
+}
+
+void TMainForm::compileAndRun(const QString& compiler, const QString& player,
+                              const QStringList& options) {
     const QString game = editor::gameFilePath(fileName());
     if (editor::isSameFile(fileName(), game)) {
         FDialogs->showMessage(QMessageBox::Critical, gameOverSourceMessage.arg(game),

@@ -150,6 +150,11 @@ private:
     void acFileSaveAsExecute();
     void acEncodingExecute(editor::SourceEncoding encoding);
     void acFileRunExecute();
+    // False, once the settings have been offered, when the compiler's or the player's path names
+    // no file.
+    bool toolPathsFound(const QString& compiler, const QString& player);
+    // The saved document compiled next to itself, and the game started when that worked.
+    void compileAndRun(const QString& compiler, const QString& player, const QStringList& options);
     void acSettingsExecute();
     void acAboutExecute();
     void acSearchGoToLineExecute();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lvCodeEditor.h"
 
+#include "editor/lvChangeNotices.h"
 #include "editor/lvScaling.h"
 #include "qsp/lvIndentRules.h"
 
@@ -9,7 +10,6 @@
 #include <QCursor>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolTip>
 #include <Qsci/qscicommand.h>
@@ -24,7 +24,6 @@ namespace editor {
 namespace {
 
 constexpr int tabSize = 2;
-constexpr qsizetype kLoadingSlack = 4096;
 constexpr int rightMarginColumn = 160;
 constexpr long kMeasuredPieces = 32768;
 const QColor navy(0x00, 0x00, 0x80);
@@ -45,7 +44,7 @@ bool isAltCombination(const QKeyEvent& event) {
 // has asked for the editor's accessible object (Qt does whenever a widget changes). Unless an
 // assistive tool is listening when that happens, a plain accessible widget stands for the editor
 // instead. (Insertions and deletions are counted the same way whatever the object: see
-// CodeEditor::editQuietly.)
+// ChangeNotices::editQuietly.)
 class PlainAccessibleEditor : public QAccessibleWidget {
 public:
     explicit PlainAccessibleEditor(QWidget* editor)
@@ -71,17 +70,6 @@ void usePlainAccessibleObject(CodeEditor& editor) {
     if (accessible && !dynamic_cast<PlainAccessibleEditor*>(accessible) && !QAccessible::isActive())
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
 }
-
-// What Scintilla tells of an insertion or deletion once it is made; an edit made quietly hides
-// these from it (so from QScintilla's accessibility notice) and keeps the notices given before.
-constexpr long kMadeChangeBits =
-    QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT |
-    QsciScintillaBase::SC_PERFORMED_USER | QsciScintillaBase::SC_PERFORMED_UNDO |
-    QsciScintillaBase::SC_PERFORMED_REDO | QsciScintillaBase::SC_MULTISTEPUNDOREDO |
-    QsciScintillaBase::SC_LASTSTEPINUNDOREDO | QsciScintillaBase::SC_MULTILINEUNDOREDO |
-    QsciScintillaBase::SC_STARTACTION;
-constexpr int kComingChangeBits =
-    QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
 
 QStringList splitLines(QStringView text) {
     QStringList lines;
@@ -142,17 +130,9 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
     setUtf8(true);
     setUpAppearance();
     setUpEditing();
-    connect(this, &QsciScintilla::textChanged, this, [this] {
-        if (!replacing_)
-            Q_EMIT changed();
-    });
+    notices_ = new ChangeNotices(*this);
+    connect(notices_, &ChangeNotices::edited, this, &CodeEditor::changed);
     connect(this, &QsciScintilla::linesChanged, this, &CodeEditor::fitLineNumberMargin);
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char*, int length) {
-                holdChange(position, type, length);
-            });
-    // Connected before any lexer is set, so a lexer asked for styles mid-edit sees every change.
-    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &CodeEditor::reportHeldChange);
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, &CodeEditor::showTopLineHint);
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
 }
@@ -197,7 +177,6 @@ void CodeEditor::setUpEditing() {
 }
 
 void CodeEditor::loadText(const std::function<void(SourceTextSink&)>& read) {
-    const QScopedValueRollback notAnEdit(replacing_, true);
     // The program's own text goes in even while the user may not edit. A text that is never
     // recorded and taken out again leaves the old one's undo history true.
     const bool readOnly = isReadOnly();
@@ -207,14 +186,7 @@ void CodeEditor::loadText(const std::function<void(SourceTextSink&)>& read) {
         SendScintilla(SCI_SETUNDOCOLLECTION, true);
         SendScintilla(SCI_SETREADONLY, readOnly);
     });
-    LoadingSink sink(*this);
-    try {
-        read(sink);
-    } catch (...) {
-        sink.drop();
-        throw;
-    }
-    if (sink.finish())
+    if (notices_->load(read))
         SendScintilla(SCI_EMPTYUNDOBUFFER);
 }
 
@@ -224,61 +196,6 @@ void CodeEditor::replaceText(QStringView text) {
         sink.reserve(utf8.size());
         sink.append(utf8);
     });
-}
-
-// The new text goes in after the old one, which stays until the new one is all in: a read that
-// fails takes out what it gave, and the document is as it was, caret, view and undo history
-// included. Appending keeps the caret and the view where they are; both take an explicit length,
-// so a NUL character in a file survives. The insertions are hidden from Scintilla's notices while
-// they come, since QScintilla would count the whole text so far for each (see editQuietly), and
-// told as one, after the old text is deleted.
-CodeEditor::LoadingSink::LoadingSink(CodeEditor& editor) : editor_(editor) {}
-
-void CodeEditor::LoadingSink::reserve(qsizetype size) {
-    start();
-    // The room is taken at once, so that the text is not copied each time it outgrows its buffer;
-    // a little more than the text, since Scintilla grows a full buffer, a copy of it, as soon as
-    // anything reads the whole text at once.
-    editor_.SendScintilla(SCI_ALLOCATE,
-                          static_cast<unsigned long>(oldLength_ + size + kLoadingSlack));
-}
-
-void CodeEditor::LoadingSink::append(QByteArrayView utf8) {
-    start();
-    editor_.SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.data());
-}
-
-void CodeEditor::LoadingSink::start() {
-    if (mask_)
-        return;
-    oldLength_ = editor_.SendScintilla(SCI_GETLENGTH);
-    mask_ = editor_.SendScintilla(SCI_GETMODEVENTMASK);
-    editor_.SendScintilla(SCI_SETMODEVENTMASK, 0UL);
-}
-
-void CodeEditor::LoadingSink::drop() {
-    if (!mask_)
-        return;
-    editor_.SendScintilla(SCI_DELETERANGE, oldLength_,
-                          editor_.SendScintilla(SCI_GETLENGTH) - oldLength_);
-    editor_.SendScintilla(SCI_SETMODEVENTMASK, *std::exchange(mask_, std::nullopt));
-}
-
-bool CodeEditor::LoadingSink::finish() {
-    if (!mask_)
-        return false;
-    editor_.SendScintilla(SCI_SETMODEVENTMASK, *std::exchange(mask_, std::nullopt));
-    editor_.SendScintilla(SCI_DELETERANGE, 0UL, oldLength_);
-    editor_.SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
-    editor_.SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
-    const long length = editor_.SendScintilla(SCI_GETLENGTH);
-    if (length == 0)
-        return true;
-    const auto* text =
-        reinterpret_cast<const char*>(editor_.SendScintilla(SCI_GETRANGEPOINTER, 0, length));
-    Q_EMIT editor_.SCN_MODIFIED(0, SC_MOD_INSERTTEXT | SC_PERFORMED_USER, text, int(length),
-                                editor_.lines() - 1, 0, 0, 0, 0, 0);
-    return true;
 }
 
 QString CodeEditor::documentText() const {
@@ -294,66 +211,20 @@ QByteArrayView CodeEditor::utf8Text() const {
     return {bytes, SendScintilla(SCI_GETLENGTH)};
 }
 
-// QScintilla turns every insertion and deletion into an accessibility notice whose character
-// offset it counts from the start of the text, whether or not anything listens: typing at the end
-// of a big source walked the whole text on every key. While no assistive tool listens, the edits
-// the user makes are hidden from that notice and reported with the same signal, with the same
-// figures, as soon as each is made: at the next change, at a styling request, at the end.
-template <typename Edit> void CodeEditor::editQuietly(Edit edit) {
-    if (quietEdits_ > 0 || QAccessible::isActive()) {
-        edit();
-        return;
-    }
-    const long mask = SendScintilla(SCI_GETMODEVENTMASK);
-    SendScintilla(SCI_SETMODEVENTMASK, mask & ~kMadeChangeBits);
-    ++quietEdits_;
-    edit();
-    --quietEdits_;
-    SendScintilla(SCI_SETMODEVENTMASK, mask);
-    reportHeldChange();
-}
-
-void CodeEditor::holdChange(int position, int type, int length) {
-    if (quietEdits_ == 0 || !(type & kComingChangeBits))
-        return;
-    // A change is announced once the one before it is complete.
-    reportHeldChange();
-    HeldChange change{position, type, length, lines(), {}};
-    if (type & SC_MOD_BEFOREDELETE)
-        change.deleted = QByteArray(
-            reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, position, length)),
-            length);
-    held_ = std::move(change);
-}
-
-void CodeEditor::reportHeldChange() {
-    if (!held_)
-        return;
-    const HeldChange change = *std::exchange(held_, std::nullopt);
-    const bool inserted = change.type & SC_MOD_BEFOREINSERT;
-    const int type =
-        (change.type & ~kComingChangeBits) | (inserted ? SC_MOD_INSERTTEXT : SC_MOD_DELETETEXT);
-    const char* text = inserted ? reinterpret_cast<const char*>(SendScintilla(
-                                      SCI_GETRANGEPOINTER, change.position, change.length))
-                                : change.deleted.constData();
-    Q_EMIT SCN_MODIFIED(change.position, type, text, change.length, lines() - change.linesBefore, 0,
-                        0, 0, 0, 0);
-}
-
 void CodeEditor::undo() {
-    editQuietly([this] { QsciScintilla::undo(); });
+    notices_->editQuietly([this] { QsciScintilla::undo(); });
 }
 
 void CodeEditor::redo() {
-    editQuietly([this] { QsciScintilla::redo(); });
+    notices_->editQuietly([this] { QsciScintilla::redo(); });
 }
 
 void CodeEditor::cut() {
-    editQuietly([this] { QsciScintilla::cut(); });
+    notices_->editQuietly([this] { QsciScintilla::cut(); });
 }
 
 void CodeEditor::paste() {
-    editQuietly([this] { QsciScintilla::paste(); });
+    notices_->editQuietly([this] { QsciScintilla::paste(); });
 }
 
 void CodeEditor::placeCaret(int line, int column) {
@@ -444,7 +315,7 @@ void CodeEditor::releaseKeys(std::initializer_list<QKeySequence> keys) {
 }
 
 void CodeEditor::keyPressEvent(QKeyEvent* event) {
-    editQuietly([this, event] {
+    notices_->editQuietly([this, event] {
         if (isAltCombination(*event)) {
             passAsCommand(*event);
             return;
@@ -480,7 +351,7 @@ void CodeEditor::passAsCommand(QKeyEvent& event) {
 }
 
 void CodeEditor::inputMethodEvent(QInputMethodEvent* event) {
-    editQuietly([this, event] { QsciScintilla::inputMethodEvent(event); });
+    notices_->editQuietly([this, event] { QsciScintilla::inputMethodEvent(event); });
 }
 
 void CodeEditor::insertSmartTab() {

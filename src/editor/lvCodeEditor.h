@@ -22,6 +22,8 @@ class QMenu;
 
 namespace editor {
 
+class ChangeNotices;
+
 // A caret place in the text: zero-based line and column, the column counting characters with
 // tabs expanded and including the virtual space beyond the end of the line.
 struct CaretPosition {
@@ -106,40 +108,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // Takes a text read into the editor a piece at a time.
-    class LoadingSink : public SourceTextSink {
-    public:
-        explicit LoadingSink(CodeEditor& editor);
-        void reserve(qsizetype size) override;
-        void append(QByteArrayView utf8) override;
-        // Puts the text taken in place of the old one and tells of it; false when it was given
-        // nothing, and the old text stays.
-        bool finish();
-        // Takes out what the failed reading gave.
-        void drop();
-
-    private:
-        void start();
-
-        CodeEditor& editor_;
-        // The change notices the editor gave before the first piece.
-        std::optional<long> mask_;
-        // Where the old text ends and the new one begins.
-        long oldLength_ = 0;
-    };
-
-    // An insertion or deletion the editor announced before making it, reported once made.
-    struct HeldChange {
-        int position = 0;
-        int type = 0;
-        int length = 0;
-        int linesBefore = 0;
-        QByteArray deleted;
-    };
-
-    template <typename Edit> void editQuietly(Edit edit);
-    void holdChange(int position, int type, int length);
-    void reportHeldChange();
     void setUpAppearance();
     void setUpEditing();
     void passAsCommand(QKeyEvent& event);
@@ -150,9 +118,7 @@ private:
     void showTopLineHint(int topRow);
     void fitLineNumberMargin();
 
-    bool replacing_ = false;
-    int quietEdits_ = 0;
-    std::optional<HeldChange> held_;
+    ChangeNotices* notices_ = nullptr;
     SourceFormat format_;
     QMenu* contextMenu_ = nullptr;
 };

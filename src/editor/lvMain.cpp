@@ -4,6 +4,8 @@
 #include "editor/lvAboutDlg.h"
 #include "editor/lvCodeEditor.h"
 #include "editor/lvCompileCommand.h"
+#include "editor/lvCompileRunner.h"
+#include "editor/lvDocument.h"
 #include "editor/lvErrorReport.h"
 #include "editor/lvFindBar.h"
 #include "editor/lvGamePath.h"
@@ -29,15 +31,14 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QSplitter>
@@ -55,12 +56,10 @@ using editor::scaled;
 
 namespace {
 
-const QString unsavedDocumentName = u"Новый файл"_s;
 const QString lastFileNameKey = u"LastFileName"_s;
 const QString wrongToolPathQuestion =
     u"Неверно указан путь к txt2gam.exe или qspgui.exe. Открыть окно настроек?"_s;
 const QString compileFailedMessage = u"Ошибка при компиляции!"_s;
-const QString compilingMessage = u"Компиляция…"_s;
 const QString alreadyCompilingMessage = u"Игра уже компилируется"_s;
 const QString gameOverSourceMessage =
     u"Файл игры «%1» — это сам исходный файл: компиляция записала бы игру поверх исходника. "
@@ -112,8 +111,11 @@ constexpr int statusMessageMs = 5000;
 constexpr int exposeRetryMs = 20;
 constexpr int exposeTries = 50;
 
-// A picture of the desktop's icon theme, or our own where the theme has none.
+// A picture of the desktop's icon theme, or our own where the theme has none; none for a
+// command without one.
 QIcon picture(const QString& themeName, const QString& fallback) {
+    if (themeName.isEmpty())
+        return {};
     return QIcon::fromTheme(themeName, QIcon(u":/icons/"_s + fallback));
 }
 
@@ -181,7 +183,8 @@ bool isEnterKey(const QEvent* event) {
 
 TMainForm::TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs, IxiStoragePtr storage,
                      QWidget* parent)
-    : QMainWindow(parent), FDialogs(std::move(dialogs)) {
+    : QMainWindow(parent), FDialogs(std::move(dialogs)),
+      FRunner(std::make_unique<editor::CompileRunner>(*this)) {
     editor::registerResources();
     if (!FDialogs)
         FDialogs = std::make_shared<editor::QtUserDialogs>(this);
@@ -211,8 +214,86 @@ TMainForm::~TMainForm() = default;
 
 // ---- Window design ------------------------------------------------------------------------
 
+// Every command of the window, in the order the window lists them: how each looks and what it
+// does. The menus and the tool bar place them by their fields.
+void TMainForm::createActions() {
+    using W = TMainForm;
+    // One command in three lines: field, design name and category; caption, shortcut and
+    // picture; hint and handler.
+    // clang-format off
+    const ActionDesign designs[] = {
+        {&W::acFileNew, u"acFileNew"_s, u"File"_s,
+         u"Новый файл"_s, Qt::CTRL | Qt::Key_N, {u"document-new"_s, u"new.png"_s},
+         u"Новый файл"_s, [](W& w) { w.acFileNewExecute(); }},
+        {&W::acFileOpen, u"acFileOpen"_s, u"File"_s,
+         u"&Открыть файл..."_s, Qt::CTRL | Qt::Key_O, {u"document-open"_s, u"open.png"_s},
+         u"Открыть|Открыть существующий файл"_s, [](W& w) { w.acFileOpenExecute(); }},
+        {&W::acFileSave, u"acFileSave"_s, u"File"_s,
+         u"Сохранить"_s, Qt::CTRL | Qt::Key_S, {u"document-save"_s, u"save.png"_s},
+         u"Сохранить|Записать файл на диск"_s, [](W& w) { w.acFileSaveExecute(); }},
+        {&W::acFileSaveAs, u"acFileSaveAs"_s, u"File"_s,
+         u"Сохранить как..."_s, {}, {},
+         u"Сохранить как|Записать файл под новым именем"_s, [](W& w) { w.acFileSaveAsExecute(); }},
+        {&W::acFileExit, u"acFileExit"_s, u"File"_s,
+         u"&Выход"_s, {}, {},
+         u"Выход|Выйти из приложения"_s, [](W& w) { w.close(); }},
+        {&W::acFileRun, u"acFileRun"_s, u"File"_s,
+         u"Скомпилировать и запустить"_s, Qt::Key_F9, {u"media-playback-start"_s, u"run.png"_s},
+         {}, [](W& w) { w.acFileRunExecute(); }},
+        {&W::acEditCopy, u"acEditCopy"_s, u"Edit"_s,
+         u"Копировать"_s, Qt::CTRL | Qt::Key_C, {},
+         {}, [](W& w) { w.edCode->copy(); }},
+        {&W::acEditCut, u"acEditCut"_s, u"Edit"_s,
+         u"Вырезать"_s, Qt::CTRL | Qt::Key_X, {},
+         {}, [](W& w) { w.edCode->cut(); }},
+        {&W::acEditPaste, u"acEditPaste"_s, u"Edit"_s,
+         u"Вставить"_s, Qt::CTRL | Qt::Key_V, {},
+         {}, [](W& w) { w.edCode->paste(); }},
+        {&W::acEditUndo, u"acEditUndo"_s, u"Edit"_s,
+         u"Отменить правку"_s, Qt::CTRL | Qt::Key_Z, {},
+         {}, [](W& w) { w.edCode->undo(); }},
+        {&W::acEditRedo, u"acEditRedo"_s, u"Edit"_s,
+         u"Вернуть правку"_s, Qt::SHIFT | Qt::CTRL | Qt::Key_Z, {},
+         {}, [](W& w) { w.edCode->redo(); }},
+        {&W::acSettings, u"acSettings"_s, u"Edit"_s,
+         u"Настройки..."_s, {}, {u"preferences-system"_s, u"settings.png"_s},
+         {}, [](W& w) { w.acSettingsExecute(); }},
+        {&W::acAbout, u"acAbout"_s, u"Help"_s,
+         u"О программе..."_s, {}, {},
+         {}, [](W& w) { w.acAboutExecute(); }},
+        {&W::acLocationFilter, u"acLocationFilter"_s, u"Navigate"_s,
+         u"Фильтр локаций"_s, Qt::CTRL | Qt::Key_L, {},
+         {}, [](W& w) { w.focusLocationFilter(); }},
+        {&W::acGoToReference, u"acGoToReference"_s, u"Navigate"_s,
+         u"Перейти к локации под курсором"_s, Qt::Key_F12, {},
+         {}, [](W& w) { w.acGoToReferenceExecute(); }},
+        {&W::acGoBack, u"acGoBack"_s, u"Navigate"_s,
+         u"Вернуться назад"_s, Qt::ALT | Qt::Key_Left, {},
+         {}, [](W& w) { w.FJumps->goBack(); }},
+        {&W::acSearchFind, u"acSearchFind"_s, u"Search"_s,
+         u"Найти..."_s, Qt::CTRL | Qt::Key_F, {},
+         {}, [](W& w) { w.pnlFind->openFind(); }},
+        {&W::acSearchReplace, u"acSearchReplace"_s, u"Search"_s,
+         u"Заменить..."_s, Qt::CTRL | Qt::Key_H, {},
+         {}, [](W& w) { w.pnlFind->openReplace(); }},
+        {&W::acSearchNext, u"acSearchNext"_s, u"Search"_s,
+         u"Найти далее"_s, Qt::Key_F3, {},
+         {}, [](W& w) { w.pnlFind->findNext(); }},
+        {&W::acSearchPrevious, u"acSearchPrevious"_s, u"Search"_s,
+         u"Найти ранее"_s, Qt::SHIFT | Qt::Key_F3, {},
+         {}, [](W& w) { w.pnlFind->findPrevious(); }},
+        {&W::acSearchGoToLine, u"acSearchGoToLine"_s, u"Search"_s,
+         u"Перейти к строке..."_s, Qt::CTRL | Qt::Key_G, {},
+         {}, [](W& w) { w.acSearchGoToLineExecute(); }},
+    };
+    // clang-format on
+    for (const ActionDesign& design : designs)
+        this->*design.field = createAction(design);
+}
+
 QAction* TMainForm::createAction(const ActionDesign& design) {
-    auto* action = new QAction(design.picture, design.caption, this);
+    auto* action =
+        new QAction(picture(design.picture.themeName, design.picture.file), design.caption, this);
     action->setObjectName(design.name);
     action->setProperty("category", design.category);
     action->setProperty("hint", design.hint);
@@ -220,103 +301,8 @@ QAction* TMainForm::createAction(const ActionDesign& design) {
     // A hint is "short|long"; the short part is the tool-bar tooltip, the long one is unused.
     action->setToolTip(design.hint.section(u'|', 0, 0));
     addAction(action);
+    connectCommand(action, [this, run = design.run] { run(*this); });
     return action;
-}
-
-void TMainForm::createActions() {
-    acFileNew = createAction({.name = u"acFileNew"_s,
-                              .category = u"File"_s,
-                              .caption = u"Новый файл"_s,
-                              .shortcut = Qt::CTRL | Qt::Key_N,
-                              .picture = picture(u"document-new"_s, u"new.png"_s),
-                              .hint = u"Новый файл"_s});
-    acFileOpen = createAction({.name = u"acFileOpen"_s,
-                               .category = u"File"_s,
-                               .caption = u"&Открыть файл..."_s,
-                               .shortcut = Qt::CTRL | Qt::Key_O,
-                               .picture = picture(u"document-open"_s, u"open.png"_s),
-                               .hint = u"Открыть|Открыть существующий файл"_s});
-    acFileSave = createAction({.name = u"acFileSave"_s,
-                               .category = u"File"_s,
-                               .caption = u"Сохранить"_s,
-                               .shortcut = Qt::CTRL | Qt::Key_S,
-                               .picture = picture(u"document-save"_s, u"save.png"_s),
-                               .hint = u"Сохранить|Записать файл на диск"_s});
-    acFileSaveAs = createAction({.name = u"acFileSaveAs"_s,
-                                 .category = u"File"_s,
-                                 .caption = u"Сохранить как..."_s,
-                                 .hint = u"Сохранить как|Записать файл под новым именем"_s});
-    acFileExit = createAction({.name = u"acFileExit"_s,
-                               .category = u"File"_s,
-                               .caption = u"&Выход"_s,
-                               .hint = u"Выход|Выйти из приложения"_s});
-    acFileRun = createAction({.name = u"acFileRun"_s,
-                              .category = u"File"_s,
-                              .caption = u"Скомпилировать и запустить"_s,
-                              .shortcut = Qt::Key_F9,
-                              .picture = picture(u"media-playback-start"_s, u"run.png"_s)});
-    acEditCopy = createAction({.name = u"acEditCopy"_s,
-                               .category = u"Edit"_s,
-                               .caption = u"Копировать"_s,
-                               .shortcut = Qt::CTRL | Qt::Key_C});
-    acEditCut = createAction({.name = u"acEditCut"_s,
-                              .category = u"Edit"_s,
-                              .caption = u"Вырезать"_s,
-                              .shortcut = Qt::CTRL | Qt::Key_X});
-    acEditPaste = createAction({.name = u"acEditPaste"_s,
-                                .category = u"Edit"_s,
-                                .caption = u"Вставить"_s,
-                                .shortcut = Qt::CTRL | Qt::Key_V});
-    acEditUndo = createAction({.name = u"acEditUndo"_s,
-                               .category = u"Edit"_s,
-                               .caption = u"Отменить правку"_s,
-                               .shortcut = Qt::CTRL | Qt::Key_Z});
-    acEditRedo = createAction({.name = u"acEditRedo"_s,
-                               .category = u"Edit"_s,
-                               .caption = u"Вернуть правку"_s,
-                               .shortcut = Qt::SHIFT | Qt::CTRL | Qt::Key_Z});
-    acSettings = createAction({.name = u"acSettings"_s,
-                               .category = u"Edit"_s,
-                               .caption = u"Настройки..."_s,
-                               .picture = picture(u"preferences-system"_s, u"settings.png"_s)});
-    acAbout =
-        createAction({.name = u"acAbout"_s, .category = u"Help"_s, .caption = u"О программе..."_s});
-    acLocationFilter = createAction({.name = u"acLocationFilter"_s,
-                                     .category = u"Navigate"_s,
-                                     .caption = u"Фильтр локаций"_s,
-                                     .shortcut = Qt::CTRL | Qt::Key_L});
-    acGoToReference = createAction({.name = u"acGoToReference"_s,
-                                    .category = u"Navigate"_s,
-                                    .caption = u"Перейти к локации под курсором"_s,
-                                    .shortcut = Qt::Key_F12});
-    acGoBack = createAction({.name = u"acGoBack"_s,
-                             .category = u"Navigate"_s,
-                             .caption = u"Вернуться назад"_s,
-                             .shortcut = Qt::ALT | Qt::Key_Left});
-    createSearchActions();
-}
-
-void TMainForm::createSearchActions() {
-    acSearchFind = createAction({.name = u"acSearchFind"_s,
-                                 .category = u"Search"_s,
-                                 .caption = u"Найти..."_s,
-                                 .shortcut = Qt::CTRL | Qt::Key_F});
-    acSearchReplace = createAction({.name = u"acSearchReplace"_s,
-                                    .category = u"Search"_s,
-                                    .caption = u"Заменить..."_s,
-                                    .shortcut = Qt::CTRL | Qt::Key_H});
-    acSearchNext = createAction({.name = u"acSearchNext"_s,
-                                 .category = u"Search"_s,
-                                 .caption = u"Найти далее"_s,
-                                 .shortcut = Qt::Key_F3});
-    acSearchPrevious = createAction({.name = u"acSearchPrevious"_s,
-                                     .category = u"Search"_s,
-                                     .caption = u"Найти ранее"_s,
-                                     .shortcut = Qt::SHIFT | Qt::Key_F3});
-    acSearchGoToLine = createAction({.name = u"acSearchGoToLine"_s,
-                                     .category = u"Search"_s,
-                                     .caption = u"Перейти к строке..."_s,
-                                     .shortcut = Qt::CTRL | Qt::Key_G});
 }
 
 void TMainForm::createMenus() {
@@ -432,6 +418,7 @@ void TMainForm::createPanels() {
     edCode->releaseKeys(
         {acLocationFilter->shortcut(), acGoToReference->shortcut(), acGoBack->shortcut()});
     edCode->viewport()->installEventFilter(this);
+    FDocument = new editor::Document(*edCode, this);
     FJumps = new editor::LocationJumps(*edCode);
     setAcceptDrops(true);
 
@@ -485,39 +472,16 @@ template <typename Command> void TMainForm::runCommand(Command&& command) {
 }
 
 void TMainForm::connectCommands() {
-    connectCommand(acFileNew, [this] { acFileNewExecute(); });
-    connectCommand(acFileOpen, [this] { acFileOpenExecute(); });
-    connectCommand(acFileSave, [this] { acFileSaveExecute(); });
-    connectCommand(acFileSaveAs, [this] { acFileSaveAsExecute(); });
-    connectCommand(acFileExit, [this] { close(); });
-    connectCommand(acFileRun, [this] { acFileRunExecute(); });
-    connectCommand(acEditCopy, [this] { edCode->copy(); });
-    connectCommand(acEditCut, [this] { edCode->cut(); });
-    connectCommand(acEditPaste, [this] { edCode->paste(); });
-    connectCommand(acEditUndo, [this] { edCode->undo(); });
-    connectCommand(acEditRedo, [this] { edCode->redo(); });
-    connectCommand(acSettings, [this] { acSettingsExecute(); });
-    connectCommand(acAbout, [this] { acAboutExecute(); });
-    connectCommand(acLocationFilter, [this] {
-        edLocationFilter->setFocus();
-        edLocationFilter->selectAll();
-    });
-    connectCommand(acGoToReference, [this] { acGoToReferenceExecute(); });
-    connectCommand(acGoBack, [this] { FJumps->goBack(); });
     connect(mnRecentFiles, &editor::RecentFilesMenu::fileChosen, this,
             [this](const QString& path) { runCommand([&] { acRecentFileExecute(path); }); });
     connect(FJumps, &editor::LocationJumps::ctrlClicked, this,
             [this] { runCommand([this] { acGoToReferenceExecute(); }); });
     connect(edLocationFilter, &editor::LocationFilterEdit::jumpRequested, this,
             [this] { runCommand([this] { GoToLocation(); }); });
-    connectCommand(acSearchFind, [this] { pnlFind->openFind(); });
-    connectCommand(acSearchReplace, [this] { pnlFind->openReplace(); });
-    connectCommand(acSearchNext, [this] { pnlFind->findNext(); });
-    connectCommand(acSearchPrevious, [this] { pnlFind->findPrevious(); });
-    connectCommand(acSearchGoToLine, [this] { acSearchGoToLineExecute(); });
     connect(edCode, &QsciScintillaBase::SCN_UPDATEUI, this, &TMainForm::showCaretPosition);
     connect(edCode, &QsciScintillaBase::SCN_UPDATEUI, this, &TMainForm::followCaret);
     connect(edCode, &editor::CodeEditor::changed, this, &TMainForm::edCodeChange);
+    connect(FDocument, &editor::Document::stateChanged, this, &TMainForm::UpdateCaption);
     // A click or a released key may have changed the selection: the edit commands follow it.
     connect(edCode, &editor::CodeEditor::clicked, this, &TMainForm::UpdateEditActions);
     connect(edCode, &editor::CodeEditor::keyReleased, this, &TMainForm::UpdateEditActions);
@@ -568,39 +532,34 @@ void TMainForm::keepWindowPlacement() {
 // ---- Document state -----------------------------------------------------------------------
 
 void TMainForm::InitEditor() {
-    FModified = false;
-    FFileName.clear();
     UpdateCaption();
     UpdateEditActions();
     showSourceFormat();
     showCaretPosition();
 }
 
+const QString& TMainForm::fileName() const {
+    return FDocument->fileName();
+}
+
+bool TMainForm::isModified() const {
+    return FDocument->isModified();
+}
+
 void TMainForm::SetModified(bool value) {
-    if (value == FModified)
-        return;
-    FModified = value;
-    UpdateCaption();
+    FDocument->setModified(value);
 }
 
 void TMainForm::SetFileName(const QString& value) {
-    if (value == FFileName)
-        return;
-    FFileName = value;
-    UpdateCaption();
+    FDocument->setFileName(value);
 }
 
 void TMainForm::UpdateCaption() {
-    QString title = FFileName.isEmpty() ? unsavedDocumentName : FFileName;
-    if (FModified)
-        title.prepend(u"* "_s);
-    title += u" - Lorvane"_s;
-    // Qt reads "[*]" in a title as its modified marker; doubled, it stands for itself.
-    setWindowTitle(title.replace(u"[*]"_s, u"[*][*]"_s));
+    setWindowTitle(FDocument->title());
 }
 
 bool TMainForm::QuerySaveChanges() {
-    if (!FModified)
+    if (!isModified())
         return true;
     switch (FDialogs->showMessage(QMessageBox::Warning,
                                   u"Редактируемый файл не сохранен. Сохранить его?"_s,
@@ -630,43 +589,32 @@ int TMainForm::readIntoEditor(const QString& path) {
     statusBar()->showMessage(u"Загрузка файла %1..."_s.arg(QDir::toNativeSeparators(path)));
     statusBar()->repaint();
     const auto clearStatus = qScopeGuard([this] { statusBar()->clearMessage(); });
-    editor::SourceRead read;
-    edCode->loadText(
-        [&](editor::SourceTextSink& sink) { read = editor::readSourceFile(path, sink); });
-    edCode->setSourceFormat(read.format);
+    const int lossLine = FDocument->load(path);
     showSourceFormat();
-    return read.lossLine;
+    return lossLine;
 }
 
 void TMainForm::showSourceFormat() {
-    const editor::SourceEncoding encoding = edCode->sourceFormat().encoding;
+    const editor::SourceEncoding encoding = FDocument->sourceFormat().encoding;
     lbEncoding->setText(editor::encodingName(encoding));
     for (QAction* action : FEncodings->actions())
         action->setChecked(action->data().toInt() == static_cast<int>(encoding));
 }
 
 void TMainForm::acEncodingExecute(editor::SourceEncoding encoding) {
-    editor::SourceFormat format = edCode->sourceFormat();
-    if (format.encoding != encoding) {
-        format.encoding = encoding;
-        edCode->setSourceFormat(format);
-        SetModified(true);
-    }
+    FDocument->setEncoding(encoding);
     showSourceFormat();
 }
 
 void TMainForm::documentLoaded(int lossLine) {
     setAwaitingFile(false);
-    // A document that the next save would change does not match its file.
-    FModified = lossLine != 0;
-    UpdateCaption();
     RefreshLocations();
-    mnRecentFiles->add(FFileName);
+    mnRecentFiles->add(fileName());
     if (lossLine != 0)
         FDialogs->showMessage(QMessageBox::Warning,
                               lossyFileMessage
-                                  .arg(QDir::toNativeSeparators(FFileName),
-                                       editor::encodingName(edCode->sourceFormat().encoding))
+                                  .arg(QDir::toNativeSeparators(fileName()),
+                                       editor::encodingName(FDocument->sourceFormat().encoding))
                                   .arg(lossLine),
                               QMessageBox::Ok);
 }
@@ -674,7 +622,7 @@ void TMainForm::documentLoaded(int lossLine) {
 void TMainForm::LoadDocument() {
     int lossLine = 0;
     try {
-        lossLine = readIntoEditor(FFileName);
+        lossLine = readIntoEditor(fileName());
     } catch (const editor::ERefusedFile&) {
         // Kept as the document's name, the file would be written over by the next Save.
         startNewDocument();
@@ -684,23 +632,24 @@ void TMainForm::LoadDocument() {
 }
 
 bool TMainForm::SaveDocument() {
-    if (FFileName.isEmpty())
-        return chooseNameAndSave();
-    const editor::FileWrite written =
-        editor::writeSourceFile(FFileName, edCode->utf8Text(), edCode->sourceFormat());
+    return documentSaved(FDocument->save(*FDialogs));
+}
+
+bool TMainForm::documentSaved(std::optional<editor::FileWrite> written) {
+    if (!written)
+        return false;
     // A crash during such a save is undone at the next start, but the user should know the risk.
-    if (written == editor::FileWrite::InPlace)
+    if (*written == editor::FileWrite::InPlace)
         statusBar()->showMessage(inPlaceSaveMessage);
     // The document is on disk now, whatever happens to the remembered name below.
-    SetModified(false);
     RememberFileName();
-    mnRecentFiles->add(FFileName);
+    mnRecentFiles->add(fileName());
     return true;
 }
 
 void TMainForm::RememberFileName() {
     try {
-        FStorage->WriteString(lastFileNameKey, FFileName);
+        FStorage->WriteString(lastFileNameKey, fileName());
     } catch (const platform::ESettingsFileReadOnly& error) {
         // The user's own choice, so it is told once rather than at every save.
         if (!std::exchange(FSettingsReadOnlyTold, true))
@@ -713,14 +662,6 @@ void TMainForm::RememberFileName() {
         FDialogs->showMessage(QMessageBox::Warning,
                               fileNameNotRememberedMessage.arg(error.message()), QMessageBox::Ok);
     }
-}
-
-bool TMainForm::chooseNameAndSave() {
-    const std::optional<QString> path = FDialogs->chooseFileToSave(FFileName);
-    if (!path)
-        return false;
-    acFileSaveAsAccept(*path);
-    return true;
 }
 
 void TMainForm::acFileNewExecute() {
@@ -741,7 +682,7 @@ void TMainForm::startNewDocument() {
 }
 
 void TMainForm::acFileOpenExecute() {
-    if (const std::optional<QString> path = FDialogs->chooseFileToOpen(FFileName))
+    if (const std::optional<QString> path = FDialogs->chooseFileToOpen(fileName()))
         acFileOpenAccept(*path);
 }
 
@@ -749,7 +690,6 @@ void TMainForm::acFileOpenAccept(const QString& path) {
     if (!QuerySaveChanges())
         return;
     const int lossLine = readIntoEditor(path);
-    FFileName = path;
     documentLoaded(lossLine);
     UpdateEditActions();
 }
@@ -770,12 +710,7 @@ void TMainForm::acFileSaveExecute() {
 }
 
 void TMainForm::acFileSaveAsExecute() {
-    chooseNameAndSave();
-}
-
-void TMainForm::acFileSaveAsAccept(const QString& path) {
-    SetFileName(path);
-    SaveDocument();
+    documentSaved(FDocument->saveAs(*FDialogs));
 }
 
 void TMainForm::acSettingsExecute() {
@@ -792,36 +727,45 @@ void TMainForm::acAboutExecute() {
 
 void TMainForm::acFileRunExecute() {
     // A second compiler would write the same game file, and the player would start twice.
-    if (FCompiler) {
+    if (FRunner->isRunning()) {
         statusBar()->showMessage(alreadyCompilingMessage);
         return;
     }
     const QString compiler = editor::resolvedToolPath(FStorage->ReadString(u"CompilerPath"_s, {}));
     const QString player = editor::resolvedToolPath(FStorage->ReadString(u"RunnerPath"_s, {}));
-    if (const QStringList problems = editor::toolPathProblems(compiler, player);
-        !problems.isEmpty()) {
-        const QString question = wrongToolPathQuestion + u"\n\n"_s + problems.join(u'\n');
-        if (FDialogs->showMessage(QMessageBox::Critical, question,
-                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-            acSettingsExecute();
+    if (!toolPathsFound(compiler, player))
         return;
-    }
     const QStringList options =
         editor::splitArguments(FStorage->ReadString(u"CompilerOptions"_s, defaultCompilerOptions));
-    if (FModified)
+    if (isModified())
         SaveDocument();
-    if (FFileName.isEmpty())
-        return;
-    const QString game = editor::gameFilePath(FFileName);
-    if (editor::isSameFile(FFileName, game)) {
+    if (!fileName().isEmpty())
+        compileAndRun(compiler, player, options);
+}
+
+bool TMainForm::toolPathsFound(const QString& compiler, const QString& player) {
+    const QStringList problems = editor::toolPathProblems(compiler, player);
+    if (problems.isEmpty())
+        return true;
+    const QString question = wrongToolPathQuestion + u"\n\n"_s + problems.join(u'\n');
+    if (FDialogs->showMessage(QMessageBox::Critical, question,
+                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        acSettingsExecute();
+    return false;
+}
+
+void TMainForm::compileAndRun(const QString& compiler, const QString& player,
+                              const QStringList& options) {
+    const QString game = editor::gameFilePath(fileName());
+    if (editor::isSameFile(fileName(), game)) {
         FDialogs->showMessage(QMessageBox::Critical, gameOverSourceMessage.arg(game),
                               QMessageBox::Ok);
         return;
     }
     const QStringList arguments =
-        editor::compilerArguments(options, edCode->sourceFormat().encoding, FFileName, game);
+        editor::compilerArguments(options, FDocument->sourceFormat().encoding, fileName(), game);
     editor::ToolOutput compilerOutput;
-    if (compile(compiler, arguments, compilerOutput)) {
+    if (FRunner->compile(compiler, arguments, compilerOutput)) {
         RunAndWait(player, {game}, true);
         return;
     }
@@ -830,63 +774,9 @@ void TMainForm::acFileRunExecute() {
         FDialogs->showError(compileFailedMessage, editor::compileFailureDetails(compilerOutput));
 }
 
-bool TMainForm::compile(const QString& compiler, const QStringList& arguments,
-                        editor::ToolOutput& output) {
-    statusBar()->showMessage(compilingMessage);
-    // Busy rather than waiting: every other command stays usable meanwhile.
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    const auto restore = qScopeGuard([this] {
-        QGuiApplication::restoreOverrideCursor();
-        statusBar()->clearMessage();
-    });
-    return RunAndWait(compiler, arguments, false, &output);
-}
-
 bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,
                            bool HideWhileRunning, editor::ToolOutput* output) {
-    QProcess process;
-    process.setProcessChannelMode(output ? QProcess::MergedChannels : QProcess::ForwardedChannels);
-    // Nothing is typed into a tool: one that reads its input gets an end at once, not a wait.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForStarted(-1))
-        throw editor::EToolStartError(program, process.errorString());
-    if (HideWhileRunning)
-        waitHidden(process);
-    else if (!waitUsable(process))
-        return false;
-    if (output)
-        *output = {process.readAll(), process.exitStatus() == QProcess::CrashExit,
-                   process.exitCode()};
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// Waits in a nested event loop, so that every command stays usable meanwhile. False when the
-// loop was left before the process ended (the program is ending): the process is then ended,
-// and a result it never produced must not pass for success.
-bool TMainForm::waitUsable(QProcess& process) {
-    FCompiler = &process;
-    const auto forget = qScopeGuard([this] { FCompiler = nullptr; });
-    QEventLoop loop;
-    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
-    if (process.state() == QProcess::NotRunning)
-        return true;
-    process.kill();
-    process.waitForFinished(-1);
-    return false;
-}
-
-// Blocks without handling any event, the window minimised and hidden, then brings it back.
-void TMainForm::waitHidden(QProcess& process) {
-    setWindowState(windowState() | Qt::WindowMinimized);
-    hide();
-    process.waitForFinished(-1);
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    return FRunner->runAndWait(program, arguments, HideWhileRunning, output);
 }
 
 // ---- Location index -----------------------------------------------------------------------
@@ -931,6 +821,11 @@ void TMainForm::GoToLocation() {
         return;
     editor::showLocationLine(
         *edCode, selected.constFirst().data(editor::LocationListModel::LineRole).toInt());
+}
+
+void TMainForm::focusLocationFilter() {
+    edLocationFilter->setFocus();
+    edLocationFilter->selectAll();
 }
 
 void TMainForm::acGoToReferenceExecute() {
@@ -1034,7 +929,7 @@ void TMainForm::setAwaitingFile(bool awaiting) {
 void TMainForm::openStartFile() {
     acFileNewExecute();
     QTimer::singleShot(0, this, [this] {
-        if (FFileName.isEmpty() && !FModified)
+        if (fileName().isEmpty() && !isModified())
             runCommand([this] { acFileOpenAccept(FStartFile); });
     });
 }
@@ -1080,8 +975,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!mayClose)
         return;
     keepWindowPlacement();
-    if (FCompiler)
-        FCompiler->kill();
+    FRunner->stop();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/lvFileWrite.h"
 #include "editor/lvSourceFormat.h"
 #include "editor/lvUserDialogs.h"
 #include "platform/settings/SettingsFile.h"
 #include "xi/XIInterfaces.h"
 
-#include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QSize>
@@ -20,12 +20,13 @@ class QActionGroup;
 class QLabel;
 class QListView;
 class QMenu;
-class QProcess;
 class QSplitter;
 class QTimer;
 
 namespace editor {
 class CodeEditor;
+class CompileRunner;
+class Document;
 class FindBar;
 class LocationFilterEdit;
 class LocationFilterModel;
@@ -36,9 +37,10 @@ struct ToolOutput;
 } // namespace editor
 
 // The main window: the location list on the left, the QSP code editor on the right, menus, tool
-// bar and status bar. It owns the one open document (its file name and modified flag), the
-// editor's settings store and the commands. Its parts are found by their design names
-// (findChild<QAction*>(u"acFileNew"_s), "edCode", "lbLocations", "LocUpdateTimer", ...).
+// bar and status bar. It owns the one open document (editor::Document), the editor's settings
+// store and the commands, and turns what the document's reads and writes give into messages. Its
+// parts are found by their design names (findChild<QAction*>(u"acFileNew"_s), "edCode",
+// "lbLocations", "LocUpdateTimer", ...).
 class TMainForm : public QMainWindow {
     Q_OBJECT
 
@@ -49,8 +51,8 @@ public:
                        IxiStoragePtr storage = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    const QString& fileName() const { return FFileName; }
-    bool isModified() const { return FModified; }
+    const QString& fileName() const;
+    bool isModified() const;
 
     void SetModified(bool value);
     void SetFileName(const QString& value);
@@ -62,7 +64,7 @@ public:
     // A file to open when the window is first shown, instead of the remembered last file.
     void SetStartFile(const QString& path) { FStartFile = path; }
 
-    // Reads the file FFileName into the editor; throws when it cannot be read.
+    // Reads the document's file into the editor; throws when it cannot be read.
     void LoadDocument();
     // True when the document was written; asks for a name when it has none.
     bool SaveDocument();
@@ -70,12 +72,7 @@ public:
     void RefreshLocations();
     void GoToLocation();
 
-    // Starts program with arguments (no shell: every argument arrives as it is) and waits for
-    // it to end; true exactly when it ended normally with exit code 0. Throws
-    // editor::EToolStartError, naming the program and the reason, when it cannot start. Without
-    // HideWhileRunning the window stays usable meanwhile and what the program prints, and how it
-    // ended, is kept in output, when given; with it the window is minimised and hidden and takes
-    // no input until the program ends, and the program prints where the editor prints.
+    // Runs program as compile-and-run runs its tools (editor::CompileRunner::runAndWait).
     bool RunAndWait(const QString& program, const QStringList& arguments, bool HideWhileRunning,
                     editor::ToolOutput* output = nullptr);
 
@@ -87,19 +84,26 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // How a command looks: its design name, category, menu caption, shortcut, picture and
-    // hint ("short|long").
+    // A picture of the desktop's icon theme, and the file of ours that stands in for it.
+    struct Picture {
+        QString themeName{};
+        QString file{};
+    };
+
+    // How a command looks and what it does: the field that keeps it, its design name, category,
+    // menu caption, shortcut, picture and hint ("short|long"), and its handler.
     struct ActionDesign {
+        QAction* TMainForm::*field = nullptr;
         QString name{};
         QString category{};
         QString caption{};
         QKeySequence shortcut{};
-        QIcon picture{};
+        Picture picture{};
         QString hint{};
+        void (*run)(TMainForm&) = nullptr;
     };
 
     void createActions();
-    void createSearchActions();
     QAction* createAction(const ActionDesign& design);
     void createMenus();
     // A menu of the menu bar, reached by its access key under a Russian or a Latin layout.
@@ -144,9 +148,13 @@ private:
     void acFileOpenAccept(const QString& path);
     void acFileSaveExecute();
     void acFileSaveAsExecute();
-    void acFileSaveAsAccept(const QString& path);
     void acEncodingExecute(editor::SourceEncoding encoding);
     void acFileRunExecute();
+    // False, once the settings have been offered, when the compiler's or the player's path names
+    // no file.
+    bool toolPathsFound(const QString& compiler, const QString& player);
+    // The saved document compiled next to itself, and the game started when that worked.
+    void compileAndRun(const QString& compiler, const QString& player, const QStringList& options);
     void acSettingsExecute();
     void acAboutExecute();
     void acSearchGoToLineExecute();
@@ -155,11 +163,8 @@ private:
     void followCaret();
     int caretLine() const;
     void selectLocationOfLine(int line);
-    bool chooseNameAndSave();
-    // Runs the compiler with the status bar and the cursor saying so, until it ends.
-    bool compile(const QString& compiler, const QStringList& arguments, editor::ToolOutput& output);
-    bool waitUsable(QProcess& process);
-    void waitHidden(QProcess& process);
+    // After a save: what the user should know of it, and the name kept. False when none was made.
+    bool documentSaved(std::optional<editor::FileWrite> written);
     // The line of the first character that stands for bytes the document cannot keep, or 0.
     int readIntoEditor(const QString& path);
     void startNewDocument();
@@ -173,21 +178,19 @@ private:
     // Recent files, a jump from the code to a location and back, files dropped on the window.
     void acRecentFileExecute(const QString& path);
     void acGoToReferenceExecute();
+    void focusLocationFilter();
     // True when a drag or a drop over the window or the editor carries a file to open.
     bool takeFileDrop(QDropEvent& event);
 
     std::shared_ptr<editor::IUserDialogs> FDialogs;
-    QString FFileName;
+    // There is one compile at a time, and closing the window ends it.
+    std::unique_ptr<editor::CompileRunner> FRunner;
     QString FStartFile;
-    bool FModified = false;
     IxiStoragePtr FStorage;
     std::unique_ptr<platform::ScopedSettingsDamageHandler> FSettingsDamageHandler;
     bool FSettingsReadOnlyTold = false;
     bool FShown = false;
     bool FAwaitingFile = false;
-    // The compiler being waited for, if one runs: there is one compile at a time, and closing
-    // the window ends it.
-    QProcess* FCompiler = nullptr;
     int FCaretLine = -1;
 
     QAction* acFileNew = nullptr;
@@ -217,6 +220,7 @@ private:
     QLabel* lbEncoding = nullptr;
     QLabel* lbCaret = nullptr;
     editor::CodeEditor* edCode = nullptr;
+    editor::Document* FDocument = nullptr;
     editor::FindBar* pnlFind = nullptr;
     QSplitter* JvSplitter1 = nullptr;
     QListView* lbLocations = nullptr;

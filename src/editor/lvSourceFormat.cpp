@@ -181,8 +181,8 @@ ByteCounts countBytes(QByteArrayView bytes) {
 #if defined(__x86_64__)
     if (platform::hasWideVectors())
         countBlocksWide(at, end, counts);
-    else
 #endif
+    if (platform::hasWideVectors())
         countBlocksNarrow(at, end, counts);
     countBytes(in, at, end, counts);
     return counts;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/base/Vectors.h"
 
+#include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 
@@ -158,15 +160,24 @@ __attribute__((target("avx2"))) const char* checkUtf8BlocksWide(const char* in, 
 
 #endif
 
+std::atomic<bool>& wideVectorsAllowed() {
+    static std::atomic<bool> allowed = qEnvironmentVariableIntValue("LORVANE_SCALAR") == 0;
+    return allowed;
+}
+
 } // namespace
 
 bool hasWideVectors() {
 #if defined(__x86_64__)
     static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
-    return supported;
+    return supported && wideVectorsAllowed().load(std::memory_order_relaxed);
 #else
     return false;
 #endif
+}
+
+void allowWideVectors(bool allowed) {
+    wideVectorsAllowed().store(allowed, std::memory_order_relaxed);
 }
 
 char* copyWithoutCrs(const char* in, const char* end, char* out) {

@@ -10,6 +10,11 @@ namespace platform {
 // other families.
 bool hasWideVectors();
 
+// Lets the passes below and the codec's take their vector forms, or keeps them to their plain
+// loops even where the processor has the vectors, so that tests and benchmarks can compare both on
+// one machine. The program starts with them allowed unless LORVANE_SCALAR=1 is in its environment.
+void allowWideVectors(bool allowed);
+
 // The room past their end that the passes below may write, leaving it behind the end they return.
 constexpr qsizetype kVectorSlack = 32;
 

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype kSourceSize = 10 * 1024 * 1024;
-constexpr int kRounds = 5;
+constexpr int kRounds = 20;
 
 double cpuSeconds() {
     timespec now{};
@@ -87,7 +87,8 @@ template <typename Step> void compareVectors(benchmark::State& state, Step step)
     std::array<double, 2> least{1e9, 1e9};
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            for (const bool wide : {true, false}) {
+            // Turns about, so that neither side always follows the other.
+            for (const bool wide : {round % 2 == 0, round % 2 != 0}) {
                 platform::allowWideVectors(wide);
                 const double start = cpuSeconds();
                 step();

@@ -2,6 +2,7 @@
 #include "editor/lvSourceFormat.h"
 
 #include "platform/base/Cp1251Codec.h"
+#include "platform/base/Utf8.h"
 #include "platform/base/Vectors.h"
 
 #include <QFile>
@@ -190,94 +191,6 @@ ByteCounts countBytes(QByteArrayView bytes) {
 
 // ---- Telling the format -----------------------------------------------------------------------
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF), checked a piece at a
-// time; a sequence may be cut between two pieces. A Windows-1251 text with letters fails on its
-// first one, and the check stops there.
-class Utf8Check {
-public:
-    void scan(QByteArrayView piece) {
-        const char* const begin = piece.data();
-        const char* const end = begin + piece.size();
-        // The blocks start at a character with three bytes of the piece before it, and leave a
-        // character their end may cut to the bytes after them.
-        const char* in = scanBytes(begin, std::min(begin + 3, end));
-        while (in < end && pending_ != 0 && !invalid_)
-            in = scanBytes(in, in + 1);
-        if (in < end && !invalid_) {
-            in = platform::checkUtf8Blocks(in, end);
-            invalid_ = in == nullptr;
-        }
-        if (!invalid_)
-            scanBytes(in, end);
-    }
-
-    bool valid() const { return !invalid_ && pending_ == 0; }
-
-private:
-    // One byte at a time, but for runs of ASCII; returns where it stopped.
-    const char* scanBytes(const char* from, const char* end) {
-        const auto* in = reinterpret_cast<const unsigned char*>(from);
-        const auto* const stop = reinterpret_cast<const unsigned char*>(end);
-        while (in < stop && !invalid_) {
-            if (pending_ == 0) {
-                in = skipAscii(in, stop);
-                if (in < stop)
-                    startSequence(*in++);
-            } else {
-                continueSequence(*in++);
-            }
-        }
-        return reinterpret_cast<const char*>(in);
-    }
-
-    static const unsigned char* skipAscii(const unsigned char* in, const unsigned char* end) {
-        constexpr std::uint64_t topBits = 0x8080808080808080ULL;
-        for (std::uint64_t word = 0; end - in >= 8; in += 8) {
-            std::memcpy(&word, in, sizeof word);
-            if (word & topBits)
-                break;
-        }
-        while (in < end && *in < 0x80)
-            ++in;
-        return in;
-    }
-
-    // The range of the second byte rules out overlong forms, surrogates and code points past
-    // U+10FFFF.
-    void startSequence(unsigned char lead) {
-        low_ = 0x80;
-        high_ = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            pending_ = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            pending_ = 2;
-            low_ = lead == 0xE0 ? 0xA0 : 0x80;
-            high_ = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            pending_ = 3;
-            low_ = lead == 0xF0 ? 0x90 : 0x80;
-            high_ = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            invalid_ = true;
-        }
-    }
-
-    void continueSequence(unsigned char byte) {
-        if (byte < low_ || byte > high_) {
-            invalid_ = true;
-            return;
-        }
-        --pending_;
-        low_ = 0x80;
-        high_ = 0xBF;
-    }
-
-    int pending_ = 0;
-    unsigned char low_ = 0x80;
-    unsigned char high_ = 0xBF;
-    bool invalid_ = false;
-};
-
 // What one look over a whole file that is not UTF-16 tells before it is decoded: its encoding,
 // its break style and the size of its text. The pieces may be cut anywhere, but the first holds
 // the first three bytes of the file or all of it.
@@ -333,7 +246,7 @@ private:
 
     qsizetype scanned_ = 0;
     bool utf8Mark_ = false;
-    Utf8Check utf8_;
+    platform::utf8::Check utf8_;
     ByteCounts counts_;
     bool endsWithCr_ = false;
 };
@@ -390,35 +303,20 @@ private:
     // waits for the next.
     char* copyUtf8(QByteArrayView piece, char* out) {
         if (!carried_.isEmpty()) {
-            const qsizetype missing = sequenceLength(carried_.front()) - carried_.size();
+            const qsizetype missing =
+                platform::utf8::sequenceLength(carried_.front()) - carried_.size();
             carried_.append(piece.first(std::min(missing, piece.size())));
             piece = piece.sliced(std::min(missing, piece.size()));
-            if (carried_.size() < sequenceLength(carried_.front()))
+            if (carried_.size() < platform::utf8::sequenceLength(carried_.front()))
                 return out;
             out = std::copy(carried_.cbegin(), carried_.cend(), out);
             carried_.clear();
         }
-        const qsizetype whole = wholeSequencesIn(piece);
+        const qsizetype whole = platform::utf8::completeLength(piece);
         carried_ = piece.sliced(whole).toByteArray();
         if (breaks_ == platform::cp1251::LineBreaks::CrLf)
             return platform::copyWithoutCrs(piece.begin(), piece.begin() + whole, out);
         return std::copy(piece.begin(), piece.begin() + whole, out);
-    }
-
-    static qsizetype sequenceLength(char lead) {
-        const auto byte = static_cast<unsigned char>(lead);
-        return byte < 0xC0 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    }
-
-    // How many bytes of the piece end with a whole sequence: all of them, but for a sequence that
-    // begins in the last three bytes and needs more.
-    static qsizetype wholeSequencesIn(QByteArrayView piece) {
-        for (qsizetype back = 1; back <= std::min<qsizetype>(3, piece.size()); ++back) {
-            const char byte = piece[piece.size() - back];
-            if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
-                return sequenceLength(byte) > back ? piece.size() - back : piece.size();
-        }
-        return piece.size();
     }
 
     bool utf8_;
@@ -625,7 +523,7 @@ LfText withLfBreaks(QByteArrayView text, QByteArray& unified) {
 // character.
 qsizetype pieceEnd(QByteArrayView text, qsizetype start) {
     qsizetype end = std::min(start + kPieceSize, text.size());
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    while (end < text.size() && platform::utf8::isContinuation(text[end]))
         ++end;
     return end;
 }

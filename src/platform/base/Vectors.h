@@ -22,11 +22,4 @@ constexpr qsizetype kVectorSlack = 32;
 // CR; returns the end of what it wrote.
 char* copyWithoutCrs(const char* in, const char* end, char* out);
 
-// Checks strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF) from in, which
-// starts a character and has three bytes of the same text before it, 32 bytes at a time while
-// that many are left. Returns where it stopped, at the start of a character that the end of its
-// last block may cut, which the caller checks on; null when the bytes it looked at are not UTF-8.
-// Without the vectors, it checks nothing and returns in.
-const char* checkUtf8Blocks(const char* in, const char* end);
-
 } // namespace platform

@@ -122,11 +122,13 @@ void countBytes(const unsigned char* begin, const unsigned char* from, const uns
     }
 }
 
-// 32 bytes at a time in the compiler's generic vectors, whose 8-bit lanes add up to a sum before
-// they could overflow. The same code makes SSE2 code and, for processors that have it, AVX2 code.
+// 32 bytes at a time in the compiler's generic vectors, built for AVX2, whose 8-bit lanes add up
+// to a sum before they could overflow. Built for the SSE2 that every x86-64 has, the same code was
+// slower than the plain loop above, so processors without AVX2 take that loop.
 // The CR LFs are told by the LFs, each with the byte before it: at must lie past the first byte.
-__attribute__((always_inline)) inline void
-countBlocks(const unsigned char*& at, const unsigned char* end, ByteCounts& counts) {
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void countBlocksWide(const unsigned char*& at,
+                                                     const unsigned char* end, ByteCounts& counts) {
     using Lanes = std::int8_t __attribute__((vector_size(32)));
     // Counts wrap around in unsigned lanes; a comparison gives -1 for true, taken away once.
     using Counts = std::uint8_t __attribute__((vector_size(32)));
@@ -159,16 +161,7 @@ countBlocks(const unsigned char*& at, const unsigned char* end, ByteCounts& coun
     }
 }
 
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) void countBlocksWide(const unsigned char*& at,
-                                                     const unsigned char* end, ByteCounts& counts) {
-    countBlocks(at, end, counts);
-}
 #endif
-
-void countBlocksNarrow(const unsigned char*& at, const unsigned char* end, ByteCounts& counts) {
-    countBlocks(at, end, counts);
-}
 
 // A CR LF cut by the start of bytes is not counted.
 ByteCounts countBytes(QByteArrayView bytes) {
@@ -183,8 +176,6 @@ ByteCounts countBytes(QByteArrayView bytes) {
     if (platform::hasWideVectors())
         countBlocksWide(at, end, counts);
 #endif
-    if (platform::hasWideVectors())
-        countBlocksNarrow(at, end, counts);
     countBytes(in, at, end, counts);
     return counts;
 }

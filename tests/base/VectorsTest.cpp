@@ -26,4 +26,19 @@ TEST(CopyWithoutCrs, LeavesOutEveryCrAndNothingElse) {
     }
 }
 
+// The switch that runs the tests a second time on the plain loops does turn the vectors off.
+TEST(WideVectors, AreOffWhenAskedAndInTheScalarRun) {
+    const bool wide = platform::hasWideVectors();
+    if (qEnvironmentVariableIntValue("LORVANE_SCALAR") != 0) {
+        EXPECT_FALSE(wide);
+    }
+    platform::allowWideVectors(false);
+    EXPECT_FALSE(platform::hasWideVectors());
+    platform::allowWideVectors(true);
+    // Allowed again, they are what the processor has.
+    if (qEnvironmentVariableIntValue("LORVANE_SCALAR") == 0) {
+        EXPECT_EQ(platform::hasWideVectors(), wide);
+    }
+}
+
 } // namespace

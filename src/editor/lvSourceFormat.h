@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/lvFileWrite.h"
 #include "platform/base/Exception.h"
+#include "platform/base/SafeFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,6 +12,12 @@
 // UTF-8 (with or without a byte-order mark) or UTF-16 with a mark. A file is written back in the
 // encoding, mark and line-break style it was read with, so an unedited file keeps its bytes.
 namespace editor {
+
+// How a document's bytes reach its file, kept under the names the editor has always used.
+using platform::FileWrite;
+using platform::InterruptedSave;
+using platform::SaveBackups;
+using platform::writeFileBytes;
 
 enum class LineBreakStyle { CrLf, Lf, Cr };
 

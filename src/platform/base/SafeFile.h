@@ -8,7 +8,7 @@
 
 // How a document's bytes reach its file without a moment at which a crash or a kill leaves the
 // file neither old nor new.
-namespace editor {
+namespace platform {
 
 // A copy of a file's old content left by a write in place that never completed.
 struct InterruptedSave {
@@ -60,4 +60,4 @@ enum class FileWrite {
 // reason.
 FileWrite writeFileBytes(const QString& path, const QByteArray& bytes, const SaveBackups& backups);
 
-} // namespace editor
+} // namespace platform

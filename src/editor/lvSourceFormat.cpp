@@ -3,7 +3,6 @@
 
 #include "platform/base/Cp1251Codec.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
@@ -26,15 +25,6 @@ bool isCompiledGame(QByteArrayView start) {
                        [start](QByteArrayView signature) { return start.startsWith(signature); });
 }
 
-QString fileErrorMessage(const QString& action, const QString& path, const QString& reason) {
-    return u"Cannot %1 the file \"%2\": %3"_s.arg(action, path, reason);
-}
-
-[[noreturn]] void throwFileError(const QString& action, const QString& path,
-                                 const QString& reason) {
-    throw platform::EFileError(fileErrorMessage(action, path, reason));
-}
-
 QString dataSizeText(qint64 bytes, int precision) {
     return QLocale(QLocale::Russian)
         .formattedDataSize(bytes, precision, QLocale::DataSizeTraditionalFormat);
@@ -53,52 +43,6 @@ void refuseUnlessSource(const QString& path) {
         throw ERefusedFile(u"Файл «%1» слишком велик: %2; редактор открывает файлы до %3."_s.arg(
             path, dataSizeText(file.size(), 1), dataSizeText(kLargestSourceFile, 0)));
 }
-
-// A file read a piece at a time through one buffer. Reading it again must give as many bytes as
-// the first time: a file that changes while it is read cannot be taken for what was surveyed.
-class BytesInFile : public platform::SourceBytes {
-public:
-    explicit BytesInFile(const QString& path)
-        : file_(path), buffer_(platform::kPieceSize, Qt::Uninitialized) {
-        refuseUnlessSource(path);
-        if (!file_.open(QIODevice::ReadOnly))
-            fail(file_.errorString());
-    }
-
-    QByteArrayView next() override {
-        const qint64 read = file_.read(buffer_.data(), buffer_.size());
-        if (read < 0)
-            fail(file_.errorString());
-        offset_ += read;
-        return QByteArrayView(buffer_).first(read);
-    }
-
-    void rewind() override {
-        firstSize_ = offset_;
-        offset_ = 0;
-        if (!file_.seek(0))
-            fail(file_.errorString());
-    }
-
-    // The file's first bytes, which the next read gives again.
-    QByteArray start(qint64 size) { return file_.peek(size); }
-
-    // After the last pass, which has read to the end.
-    void checkUnchanged() const {
-        if (firstSize_ >= 0 && offset_ != firstSize_)
-            fail(u"the file changed while it was read"_s);
-    }
-
-private:
-    [[noreturn]] void fail(const QString& reason) const {
-        throwFileError(u"read"_s, file_.fileName(), reason);
-    }
-
-    QFile file_;
-    QByteArray buffer_;
-    qint64 offset_ = 0;
-    qint64 firstSize_ = -1;
-};
 
 } // namespace
 
@@ -148,7 +92,8 @@ ECompiledGame::ECompiledGame(const QString& path)
                    u"Её нельзя править как исходник."_s.arg(path)) {}
 
 SourceRead readSourceFile(const QString& path, SourceTextSink& sink) {
-    BytesInFile pieces(path);
+    refuseUnlessSource(path);
+    platform::FileBytes pieces(path);
     if (isCompiledGame(pieces.start(kLongestGameSignature)))
         throw ECompiledGame(path);
     const SourceRead read = platform::decodeSource(pieces, sink);

@@ -211,4 +211,13 @@ FileWrite writeFileBytes(const QString& path, const QByteArray& bytes, const Sav
     return FileWrite::Replaced;
 }
 
+FileBytes::FileBytes(const QString& path) : file_(path), buffer_(kPieceSize, Qt::Uninitialized) {
+    if (!file_.open(QIODevice::ReadOnly))
+        fail(file_.errorString());
+}
+
+void FileBytes::fail(const QString& reason) const {
+    throw EFileError(u"Cannot read the file \"%1\": %2"_s.arg(file_.fileName(), reason));
+}
+
 } // namespace platform

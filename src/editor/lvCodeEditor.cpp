@@ -3,6 +3,7 @@
 
 #include "editor/lvChangeNotices.h"
 #include "editor/lvScaling.h"
+#include "platform/base/Utf8.h"
 #include "qsp/lvIndentRules.h"
 
 #include <QAccessibleWidget>
@@ -84,43 +85,6 @@ QStringList splitLines(QStringView text) {
     }
     lines.append(text.sliced(lineStart).toString());
     return lines;
-}
-
-bool isContinuationByte(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-// How many UTF-16 code units a UTF-8 text decodes to: every byte but a continuation byte starts
-// a character, and one of four bytes needs two units.
-qsizetype utf16Size(QByteArrayView utf8) {
-    qsizetype units = 0;
-    for (const char byte : utf8)
-        units += qsizetype(!isContinuationByte(byte)) + qsizetype((byte & 0xF8) == 0xF0);
-    return units;
-}
-
-// The place units UTF-16 code units after position in a UTF-8 text, or its end.
-long advanceByUtf16(QByteArrayView utf8, long position, qsizetype units) {
-    // Whole blocks are counted without looking at characters one by one, which is several times
-    // faster on a big text. A character that a block ends inside was counted with that block.
-    constexpr long block = 256;
-    const auto size = static_cast<long>(utf8.size());
-    while (size - position >= block) {
-        const qsizetype inBlock = utf16Size(utf8.sliced(position, block));
-        if (inBlock > units)
-            break;
-        units -= inBlock;
-        position += block;
-    }
-    while (position < size && isContinuationByte(utf8[position]))
-        ++position;
-    while (units > 0 && position < size) {
-        const auto lead = static_cast<unsigned char>(utf8[position]);
-        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        units -= length == 4 ? 2 : 1;
-        position += length;
-    }
-    return std::min(position, size);
 }
 
 } // namespace
@@ -260,30 +224,33 @@ void CodeEditor::showLineAtTop(int line) {
 }
 
 qsizetype CodeEditor::offsetOfPosition(long position) const {
-    return utf16Size(utf8Text().first(position));
+    return platform::utf8::utf16Size(utf8Text().first(position));
 }
 
 long CodeEditor::positionOfOffset(qsizetype offset) const {
-    return advanceByUtf16(utf8Text(), 0, offset);
+    return long(platform::utf8::advanceByUtf16(utf8Text(), 0, offset));
 }
 
 std::pair<qsizetype, qsizetype> CodeEditor::selectedOffsets() const {
     const long start = SendScintilla(SCI_GETSELECTIONSTART);
     const long end = SendScintilla(SCI_GETSELECTIONEND);
     const qsizetype startOffset = offsetOfPosition(start);
-    return {startOffset, startOffset + utf16Size(utf8Text().sliced(start, end - start))};
+    return {startOffset,
+            startOffset + platform::utf8::utf16Size(utf8Text().sliced(start, end - start))};
 }
 
 void CodeEditor::selectOffsets(qsizetype start, qsizetype end) {
     const long startPosition = positionOfOffset(start);
-    const long endPosition = advanceByUtf16(utf8Text(), startPosition, end - start);
+    const auto endPosition =
+        long(platform::utf8::advanceByUtf16(utf8Text(), startPosition, end - start));
     SendScintilla(SCI_SETSEL, startPosition, endPosition);
     SendScintilla(SCI_SCROLLRANGE, startPosition, endPosition);
 }
 
 void CodeEditor::replaceOffsets(qsizetype start, qsizetype end, QStringView text) {
     const long startPosition = positionOfOffset(start);
-    const long endPosition = advanceByUtf16(utf8Text(), startPosition, end - start);
+    const auto endPosition =
+        long(platform::utf8::advanceByUtf16(utf8Text(), startPosition, end - start));
     const QByteArray utf8 = text.toUtf8();
     // Scintilla groups the deletion and the insertion of a target replacement in one undo step.
     SendScintilla(SCI_SETTARGETRANGE, startPosition, endPosition);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/lvFileWrite.h"
 #include "editor/lvSourceFormat.h"
 
 #include <QObject>

@@ -3,6 +3,7 @@
 
 #include "editor/lvSourceFormat.h"
 #include "platform/base/Exception.h"
+#include "platform/base/Utf8.h"
 
 #include <algorithm>
 
@@ -37,17 +38,6 @@ int encodeRecord(SynState start, SynState end) {
     return kValidLine | (start.range << kRangeBits) | end.range;
 }
 
-// The number of UTF-8 bytes of a piece of text; each half of a surrogate pair counts two
-// of the pair's four bytes.
-int utf8Length(QStringView text) {
-    int bytes = 0;
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        bytes += code < 0x80 ? 1 : code < 0x800 || c.isSurrogate() ? 2 : 3;
-    }
-    return bytes;
-}
-
 // Writes each token's style over its bytes, never past the line's own bytes.
 void fillTokenStyles(char* styles, const QString& text, int byteCount,
                      const std::vector<SynToken>& tokens) {
@@ -55,7 +45,8 @@ void fillTokenStyles(char* styles, const QString& text, int byteCount,
     int styled = 0;
     for (const SynToken& token : tokens) {
         const QStringView piece = QStringView(text).sliced(token.start, token.length);
-        const int length = oneBytePerCharacter ? int(piece.size()) : utf8Length(piece);
+        const int length =
+            oneBytePerCharacter ? int(piece.size()) : int(platform::utf8::utf8Size(piece));
         const int clamped = std::min(length, byteCount - styled);
         std::fill_n(styles + styled, clamped, char(token.attribute));
         styled += clamped;

@@ -3,7 +3,6 @@
 #include "FakeUserDialogs.h"
 #include "FolderWithoutNewFiles.h"
 #include "editor/lvCodeEditor.h"
-#include "editor/lvFileWrite.h"
 #include "editor/lvLocationList.h"
 #include "editor/lvMain.h"
 #include "platform/base/Cp1251Codec.h"

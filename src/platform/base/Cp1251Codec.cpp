@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/base/Cp1251Codec.h"
 
+#include "platform/base/Utf8.h"
+
 #include <QChar>
 #include <algorithm>
 #include <array>
@@ -181,33 +183,6 @@ constexpr Utf8Forms makeUtf8Forms(LineBreaks breaks) {
 constexpr Utf8Forms kUtf8Forms = makeUtf8Forms(LineBreaks::Keep);
 constexpr Utf8Forms kUtf8FormsWithoutCr = makeUtf8Forms(LineBreaks::CrLf);
 
-bool isUtf8Continuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-// The character of the UTF-8 sequence at in and its length; U+FFFD and 1 for a byte that does not
-// start a valid sequence (overlong forms, surrogates and code points past U+10FFFF included).
-__attribute__((always_inline)) inline std::pair<char32_t, int>
-utf8CharacterAt(const unsigned char* in, const unsigned char* end) {
-    constexpr std::pair<char32_t, int> invalid{QChar::ReplacementCharacter, 1};
-    const unsigned char lead = *in;
-    if (lead < 0x80)
-        return {lead, 1};
-    if (lead < 0xC2 || lead > 0xF4)
-        return invalid;
-    const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (end - in < length || !std::all_of(in + 1, in + length, isUtf8Continuation))
-        return invalid;
-    const unsigned char second = in[1];
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-        return invalid;
-    char32_t character = lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-        character = (character << 6) | (in[i] & 0x3F);
-    return {character, length};
-}
-
 // One byte at a time, by the table.
 __attribute__((always_inline)) inline char*
 decodeBytesToUtf8(const unsigned char* in, const unsigned char* end, char* out, LineBreaks breaks) {
@@ -249,7 +224,7 @@ encodeCharacterFromUtf8(const Utf8Text& text, const unsigned char* in, char*& ou
                                    : in[1] - 0x80 + kAlphabetFirstByte + 0x30);
         return in + 2;
     }
-    const auto [character, length] = utf8CharacterAt(in, text.end);
+    const auto [character, length] = utf8::characterAt(in, text.end);
     const int byte = character < kReverseSize ? byteOf(char16_t(character)) : -1;
     if (byte < 0)
         throwUnencodable(character, in - text.begin);

@@ -10,18 +10,16 @@ namespace platform {
 // other families.
 bool hasWideVectors();
 
+// Lets the passes below and the codec's take their vector forms, or keeps them to their plain
+// loops even where the processor has the vectors, so that tests and benchmarks can compare both on
+// one machine. The program starts with them allowed unless LORVANE_SCALAR=1 is in its environment.
+void allowWideVectors(bool allowed);
+
 // The room past their end that the passes below may write, leaving it behind the end they return.
 constexpr qsizetype kVectorSlack = 32;
 
 // Copies [in, end) to out, which has room for it and kVectorSlack bytes more, leaving out every
 // CR; returns the end of what it wrote.
 char* copyWithoutCrs(const char* in, const char* end, char* out);
-
-// Checks strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF) from in, which
-// starts a character and has three bytes of the same text before it, 32 bytes at a time while
-// that many are left. Returns where it stopped, at the start of a character that the end of its
-// last block may cut, which the caller checks on; null when the bytes it looked at are not UTF-8.
-// Without the vectors, it checks nothing and returns in.
-const char* checkUtf8Blocks(const char* in, const char* end);
 
 } // namespace platform

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/lvFileWrite.h"
+#include "platform/base/SafeFile.h"
 
-#include "editor/lvLog.h"
+#include "platform/base/BaseLog.h"
 #include "platform/base/Exception.h"
 #include "platform/base/UserFolders.h"
 
@@ -19,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace editor {
+namespace platform {
 namespace {
 
 // A copy begins with this line, then the process that writes the file and the length of the
@@ -172,7 +172,7 @@ void SaveBackups::keep(const QString& filePath, QByteArrayView oldContent) const
 void SaveBackups::drop(const QString& filePath) const {
     QFile copy(copyPath(filePath));
     if (!copy.remove())
-        qCWarning(EditorLog) << "save backup not removed:" << copy.fileName() << copy.errorString();
+        qCWarning(BaseLog) << "save backup not removed:" << copy.fileName() << copy.errorString();
     syncFolder(folder_);
 }
 
@@ -211,4 +211,13 @@ FileWrite writeFileBytes(const QString& path, const QByteArray& bytes, const Sav
     return FileWrite::Replaced;
 }
 
-} // namespace editor
+FileBytes::FileBytes(const QString& path) : file_(path), buffer_(kPieceSize, Qt::Uninitialized) {
+    if (!file_.open(QIODevice::ReadOnly))
+        fail(file_.errorString());
+}
+
+void FileBytes::fail(const QString& reason) const {
+    throw EFileError(u"Cannot read the file \"%1\": %2"_s.arg(file_.fileName(), reason));
+}
+
+} // namespace platform

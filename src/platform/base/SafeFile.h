@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/base/TextEncoding.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <vector>
 
 // How a document's bytes reach its file without a moment at which a crash or a kill leaves the
-// file neither old nor new.
-namespace editor {
+// file neither old nor new, and how they are read back a piece at a time.
+namespace platform {
 
 // A copy of a file's old content left by a write in place that never completed.
 struct InterruptedSave {
@@ -60,4 +63,45 @@ enum class FileWrite {
 // reason.
 FileWrite writeFileBytes(const QString& path, const QByteArray& bytes, const SaveBackups& backups);
 
-} // namespace editor
+// A file read a piece at a time through one buffer, as decodeSource() reads it. Reading it again
+// must give as many bytes as the first time: a file that changes while it is read cannot be taken
+// for what was surveyed.
+class FileBytes : public SourceBytes {
+public:
+    // Throws EFileError naming the file and the reason when it cannot be opened.
+    explicit FileBytes(const QString& path);
+
+    QByteArrayView next() override {
+        const qint64 read = file_.read(buffer_.data(), buffer_.size());
+        if (read < 0)
+            fail(file_.errorString());
+        offset_ += read;
+        return QByteArrayView(buffer_).first(read);
+    }
+
+    void rewind() override {
+        firstSize_ = offset_;
+        offset_ = 0;
+        if (!file_.seek(0))
+            fail(file_.errorString());
+    }
+
+    // The file's first bytes, which the next read gives again.
+    QByteArray start(qint64 size) { return file_.peek(size); }
+
+    // After the last pass, which has read to the end.
+    void checkUnchanged() const {
+        if (firstSize_ >= 0 && offset_ != firstSize_)
+            fail(QStringLiteral("the file changed while it was read"));
+    }
+
+private:
+    [[noreturn]] void fail(const QString& reason) const;
+
+    QFile file_;
+    QByteArray buffer_;
+    qint64 offset_ = 0;
+    qint64 firstSize_ = -1;
+};
+
+} // namespace platform

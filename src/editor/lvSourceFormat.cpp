@@ -2,10 +2,10 @@
 #include "editor/lvSourceFormat.h"
 
 #include "platform/base/Cp1251Codec.h"
+#include "qsp/lvGameFile.h"
 
 #include <QFileInfo>
 #include <QLocale>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -13,17 +13,6 @@ namespace editor {
 namespace {
 
 // ---- Files ----------------------------------------------------------------------------------
-
-// A compiled game begins with the line "QSPGAME": in UTF-16 LE, with no mark, as the compiler
-// writes by default, or in single bytes, as it writes when told to.
-const QByteArrayView kGameSignatures[] = {QByteArrayView("QSPGAME\r\n"),
-                                          QByteArrayView("Q\0S\0P\0G\0A\0M\0E\0\r\0\n\0", 18)};
-constexpr qint64 kLongestGameSignature = 18;
-
-bool isCompiledGame(QByteArrayView start) {
-    return std::any_of(std::begin(kGameSignatures), std::end(kGameSignatures),
-                       [start](QByteArrayView signature) { return start.startsWith(signature); });
-}
 
 QString dataSizeText(qint64 bytes, int precision) {
     return QLocale(QLocale::Russian)
@@ -94,7 +83,7 @@ ECompiledGame::ECompiledGame(const QString& path)
 SourceRead readSourceFile(const QString& path, SourceTextSink& sink) {
     refuseUnlessSource(path);
     platform::FileBytes pieces(path);
-    if (isCompiledGame(pieces.start(kLongestGameSignature)))
+    if (qsp::beginsAsCompiledGame(pieces.start(qsp::kLongestGameSignature)))
         throw ECompiledGame(path);
     const SourceRead read = platform::decodeSource(pieces, sink);
     pieces.checkUnchanged();

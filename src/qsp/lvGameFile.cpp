@@ -2,7 +2,9 @@
 #include "qsp/lvGameFile.h"
 
 #include <QStringView>
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace qsp {
 
@@ -96,6 +98,14 @@ std::optional<int> numberIn(QStringView text) {
 }
 
 } // namespace
+
+bool beginsAsCompiledGame(QByteArrayView start) {
+    static const QByteArrayView signatures[] = {
+        QByteArrayView("QSPGAME\r\n"),
+        QByteArrayView("Q\0S\0P\0G\0A\0M\0E\0\r\0\n\0", kLongestGameSignature)};
+    return std::any_of(std::begin(signatures), std::end(signatures),
+                       [start](QByteArrayView signature) { return start.startsWith(signature); });
+}
 
 std::optional<GameFile> readGameFile(QByteArrayView bytes) {
     if (bytes.size() < 2)

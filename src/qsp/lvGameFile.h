@@ -23,4 +23,12 @@ struct GameFile {
 // number, or fewer lines than the count of locations needs.
 std::optional<GameFile> readGameFile(QByteArrayView bytes);
 
+// The most bytes beginsAsCompiledGame() looks at.
+constexpr qsizetype kLongestGameSignature = 18;
+
+// Whether bytes begin as a game of the new format does, with the line "QSPGAME": in UTF-16 LE
+// with no mark, as the compiler writes by default, or in single bytes, as it writes when told to.
+// A source never begins so, and read as text and saved, a game would no longer be one.
+bool beginsAsCompiledGame(QByteArrayView start);
+
 } // namespace qsp

@@ -40,7 +40,7 @@ bool isNameCharacter(QChar c) {
 }
 
 bool isWord(QStringView word, QStringView keyword) {
-    return word.compare(keyword, Qt::CaseInsensitive) == 0;
+    return isKeyword(word, keyword);
 }
 
 // The compiler trims only blanks and tabs from a header's name.

@@ -68,7 +68,7 @@ const std::array functions{
 template <size_t Size>
 const Builtin* find(const std::array<Builtin, Size>& table, QStringView name) {
     const auto found = std::find_if(table.begin(), table.end(), [name](const Builtin& builtin) {
-        return builtin.name.compare(name, Qt::CaseInsensitive) == 0;
+        return isKeyword(name, builtin.name);
     });
     return found == table.end() ? nullptr : &*found;
 }

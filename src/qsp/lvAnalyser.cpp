@@ -39,6 +39,11 @@ bool isNameCharacter(QChar c) {
     return c.isLetterOrNumber();
 }
 
+// Exactly as QStringView::startsWith, without a call into Qt for each line of a source.
+bool startsWithText(QStringView text, QStringView prefix) {
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin());
+}
+
 bool isWord(QStringView word, QStringView keyword) {
     return isKeyword(word, keyword);
 }
@@ -156,7 +161,7 @@ private:
                     continue;
                 }
                 const bool inCode = quote_.isNull() && braces_.empty();
-                if (inCode && text_.sliced(i).startsWith(endMarker_)) {
+                if (inCode && startsWithText(text_.sliced(i), endMarker_)) {
                     closeLocation(line_);
                     i = afterBreak(end);
                     lineStart = i;
@@ -199,13 +204,19 @@ private:
             }
             const int column = int(i - lineStart);
             if (!quote_.isNull()) {
-                if (c == quote_) {
-                    if (i + 1 < text_.size() && text_[i + 1] == quote_) {
-                        i += 2;
-                        continue;
-                    }
-                    quote_ = QChar();
+                // Most of a source's text is in its strings, where only the quote and a break
+                // count.
+                if (c != quote_) {
+                    ++i;
+                    while (i < text_.size() && text_[i] != quote_ && !isBreak(text_[i]))
+                        ++i;
+                    continue;
                 }
+                if (i + 1 < text_.size() && text_[i + 1] == quote_) {
+                    i += 2;
+                    continue;
+                }
+                quote_ = QChar();
             } else if (c == u'{') {
                 if (braces_.empty())
                     braceCulprit_ = -1;
@@ -298,30 +309,30 @@ private:
         baseStrings_.clear();
         const QStringView line = text_.sliced(i);
         if (inBaseAction_) {
-            if (!line.startsWith(u"END"))
+            if (!startsWithText(line, u"END"))
                 return std::nullopt;
             inBaseAction_ = false;
             return i + 3;
         }
         if (!inBase_) {
-            if (!line.startsWith(u"! BASE"))
+            if (!startsWithText(line, u"! BASE"))
                 return std::nullopt;
             inBase_ = true;
             return i + 6;
         }
-        if (line.startsWith(u"! END BASE")) {
+        if (startsWithText(line, u"! END BASE")) {
             inBase_ = false;
             return i + 10;
         }
-        if (line.startsWith(u"ACT")) {
+        if (startsWithText(line, u"ACT")) {
             inBaseAction_ = true;
             return readBaseAction(i + 3);
         }
         if (isQuote(text_[i]))
             return readBaseString(i).end;
-        if (line.startsWith(u"*PL"))
+        if (startsWithText(line, u"*PL"))
             return readBaseString(i + 3).end;
-        if (line.startsWith(u"*P"))
+        if (startsWithText(line, u"*P"))
             return readBaseString(i + 2).end;
         return std::nullopt;
     }

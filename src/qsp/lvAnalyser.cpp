@@ -479,10 +479,12 @@ private:
         checkCalls(code, firstLine);
     }
 
-    void reportCount(const Builtin& builtin, QStringView written, int count, int line, int column,
-                     bool statement) {
+    // The position is looked for only for a problem: it takes a walk from the code's start.
+    void reportCount(const Builtin& builtin, QStringView written, int count, QStringView code,
+                     qsizetype at, int firstLine, bool statement) {
         if (count >= builtin.minArguments && count <= builtin.maxArguments)
             return;
+        const auto [line, column] = positionIn(code, at, firstLine);
         const QString wanted =
             builtin.minArguments == builtin.maxArguments
                 ? QString::number(builtin.minArguments)
@@ -534,9 +536,8 @@ private:
                 open < code.size() && code[open] == u'(') {
                 if (const Builtin* function = findFunction(word)) {
                     const qsizetype close = skipGroup(code, open);
-                    const auto [line, column] = positionIn(code, i, firstLine);
                     reportCount(*function, word, countArguments(code.sliced(open, close - open)),
-                                line, column, false);
+                                code, i, firstLine, false);
                 }
             }
             statementStarts = isWord(word, u"else");
@@ -563,9 +564,9 @@ private:
         if (!statement || isAssignment(code, skipBlanks(code, next)))
             return false;
         const qsizetype argumentsEnd = statementEnd(code, next);
-        const auto [line, column] = positionIn(code, begin, firstLine);
         reportCount(*statement, code.sliced(begin, next - begin),
-                    countArguments(code.sliced(next, argumentsEnd - next)), line, column, true);
+                    countArguments(code.sliced(next, argumentsEnd - next)), code, begin, firstLine,
+                    true);
         return true;
     }
 
@@ -684,15 +685,17 @@ private:
             while (end < code.size() && isNameCharacter(code[end]))
                 ++end;
             const QStringView word = code.sliced(i, end - i);
-            if (statementStarts) {
-                const auto [line, column] = positionIn(code, i, firstLine);
-                if (firstStatement && isWord(word, u"end")) {
-                    if (blocks_.empty())
+            if (statementStarts && firstStatement) {
+                if (isWord(word, u"end")) {
+                    if (blocks_.empty()) {
+                        const auto [line, column] = positionIn(code, i, firstLine);
                         addProblem(Severity::Error, line, column, column + 3,
                                    u"Лишний «end»: нет открытого блока"_s);
-                    else
+                    } else {
                         blocks_.pop_back();
-                } else if (firstStatement && opensBlock(word) && endsWithColon(code, end)) {
+                    }
+                } else if (opensBlock(word) && endsWithColon(code, end)) {
+                    const auto [line, column] = positionIn(code, i, firstLine);
                     blocks_.push_back({word.toString().toLower(), line, column});
                     return;
                 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lvApplication.h"
+#include "editor/lvCheckCommand.h"
 #include "editor/lvCommandLine.h"
 #include "editor/lvMain.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTextStream>
 #include <QTranslator>
 #include <cstdio>
 
@@ -27,14 +29,25 @@ int reply(const editor::CommandLine::Reply& reply) {
     return reply.exitCode;
 }
 
+// Needs no display either: it is run by scripts, on machines that have none.
+int check(const QStringList& files) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const IxiStoragePtr settings = editor::createUserSettings();
+    return editor::runCheck(files, editor::endMarkerInSettings(*settings), out, err);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    // Help and version are answered before the toolkit starts, so that they need no display.
+    // Help, version and checks are answered before the toolkit starts, so that they need no
+    // display.
     const editor::CommandLine commandLine =
         editor::parseCommandLine(argumentsOf(argc, argv), QDir::currentPath());
     if (commandLine.reply)
         return reply(*commandLine.reply);
+    if (!commandLine.filesToCheck.isEmpty())
+        return check(commandLine.filesToCheck);
 
     // The command line is ours alone: the toolkit sees only the program name.
     int toolkitArgc = 1;

@@ -7,9 +7,9 @@
 
 namespace editor {
 
-// What the command line asks of the program: start the editor, on a file when one is named, or
-// print a text and end. A reply with exit code 0 belongs on standard output, any other on
-// standard error.
+// What the command line asks of the program: start the editor, on a file when one is named, check
+// sources without a window, or print a text and end. A reply with exit code 0 belongs on standard
+// output, any other on standard error.
 struct CommandLine {
     struct Reply {
         int exitCode = 0;
@@ -18,6 +18,9 @@ struct CommandLine {
 
     // Absolute and cleaned; empty when no file was named.
     QString file{};
+    // The sources `--check` names, as they were given, so that they are reported under the names
+    // the author typed; empty when the editor is to start.
+    QStringList filesToCheck{};
     std::optional<Reply> reply{};
 };
 

@@ -158,6 +158,58 @@ QStringList compilerArguments(const QStringList& options, SourceEncoding encodin
     return arguments;
 }
 
+QString defaultCompilerOptions() {
+    return u"-e -"_s;
+}
+
+QString endMarkerOf(const QStringList& options) {
+    QString marker = u"--"_s;
+    // The compiler takes its first two arguments without a dash for the source and the game.
+    int bareArguments = 0;
+    for (qsizetype at = 0; at < options.size(); ++at) {
+        const QString& argument = options[at];
+        QStringView option;
+        if (argument.size() > 1 && argument.front() == u'-') {
+            option = QStringView(argument).mid(1);
+        } else if (bareArguments < 2) {
+            ++bareArguments;
+            continue;
+        } else {
+            option = argument;
+        }
+        if (option.isEmpty())
+            return marker;
+        // The compiler knows its option letters in either case, and no other letters.
+        const char16_t letter = option.front().unicode();
+        switch (letter >= u'A' && letter <= u'Z' ? char16_t(letter - u'A' + u'a') : letter) {
+        case u'h':
+        case u'o':
+        case u'a':
+        case u'c':
+        case u'd':
+        case u't':
+        case u'q':
+            break;
+        case u's':
+        case u'e':
+        case u'p': {
+            QString value = option.mid(1).toString();
+            if (value.isEmpty()) {
+                if (at + 1 >= options.size())
+                    return marker;
+                value = options[++at];
+            }
+            if (letter == u'e' || letter == u'E')
+                marker = value;
+            break;
+        }
+        default:
+            return marker;
+        }
+    }
+    return marker;
+}
+
 bool isSameFile(const QString& first, const QString& second) {
     struct stat firstStatus {};
     struct stat secondStatus {};

@@ -53,6 +53,18 @@ QStringList splitArguments(const QString& text);
 QStringList compilerArguments(const QStringList& options, SourceEncoding encoding,
                               const QString& source, const QString& game);
 
+// The options the compiler is given until the user sets others: locations end at lines starting
+// with "-", as the older tools end them.
+QString defaultCompilerOptions();
+
+// The end marker the compiler takes from its options: the value of the last -e (or -E), attached
+// ("-e-") or as the next argument ("-e -"), and its own "--" when no -e is given. The options are
+// read as txt2gam reads them, so that a value of -s or -p is never taken for an option, and a
+// third argument without a dash is the old form of an option ("e-"); reading stops at an option it
+// does not know, as the compiler does. A last -e without its value would take the source's name
+// and is ignored.
+QString endMarkerOf(const QStringList& options);
+
 // True when both paths name one existing file, through a symbolic or hard link as well.
 bool isSameFile(const QString& first, const QString& second);
 

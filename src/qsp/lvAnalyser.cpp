@@ -39,8 +39,13 @@ bool isNameCharacter(QChar c) {
     return c.isLetterOrNumber();
 }
 
+// Exactly as QStringView::startsWith, without a call into Qt for each line of a source.
+bool startsWithText(QStringView text, QStringView prefix) {
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin());
+}
+
 bool isWord(QStringView word, QStringView keyword) {
-    return word.compare(keyword, Qt::CaseInsensitive) == 0;
+    return isKeyword(word, keyword);
 }
 
 // The compiler trims only blanks and tabs from a header's name.
@@ -156,7 +161,7 @@ private:
                     continue;
                 }
                 const bool inCode = quote_.isNull() && braces_.empty();
-                if (inCode && text_.sliced(i).startsWith(endMarker_)) {
+                if (inCode && startsWithText(text_.sliced(i), endMarker_)) {
                     closeLocation(line_);
                     i = afterBreak(end);
                     lineStart = i;
@@ -199,13 +204,19 @@ private:
             }
             const int column = int(i - lineStart);
             if (!quote_.isNull()) {
-                if (c == quote_) {
-                    if (i + 1 < text_.size() && text_[i + 1] == quote_) {
-                        i += 2;
-                        continue;
-                    }
-                    quote_ = QChar();
+                // Most of a source's text is in its strings, where only the quote and a break
+                // count.
+                if (c != quote_) {
+                    ++i;
+                    while (i < text_.size() && text_[i] != quote_ && !isBreak(text_[i]))
+                        ++i;
+                    continue;
                 }
+                if (i + 1 < text_.size() && text_[i + 1] == quote_) {
+                    i += 2;
+                    continue;
+                }
+                quote_ = QChar();
             } else if (c == u'{') {
                 if (braces_.empty())
                     braceCulprit_ = -1;
@@ -298,30 +309,30 @@ private:
         baseStrings_.clear();
         const QStringView line = text_.sliced(i);
         if (inBaseAction_) {
-            if (!line.startsWith(u"END"))
+            if (!startsWithText(line, u"END"))
                 return std::nullopt;
             inBaseAction_ = false;
             return i + 3;
         }
         if (!inBase_) {
-            if (!line.startsWith(u"! BASE"))
+            if (!startsWithText(line, u"! BASE"))
                 return std::nullopt;
             inBase_ = true;
             return i + 6;
         }
-        if (line.startsWith(u"! END BASE")) {
+        if (startsWithText(line, u"! END BASE")) {
             inBase_ = false;
             return i + 10;
         }
-        if (line.startsWith(u"ACT")) {
+        if (startsWithText(line, u"ACT")) {
             inBaseAction_ = true;
             return readBaseAction(i + 3);
         }
         if (isQuote(text_[i]))
             return readBaseString(i).end;
-        if (line.startsWith(u"*PL"))
+        if (startsWithText(line, u"*PL"))
             return readBaseString(i + 3).end;
-        if (line.startsWith(u"*P"))
+        if (startsWithText(line, u"*P"))
             return readBaseString(i + 2).end;
         return std::nullopt;
     }
@@ -468,10 +479,12 @@ private:
         checkCalls(code, firstLine);
     }
 
-    void reportCount(const Builtin& builtin, QStringView written, int count, int line, int column,
-                     bool statement) {
+    // The position is looked for only for a problem: it takes a walk from the code's start.
+    void reportCount(const Builtin& builtin, QStringView written, int count, QStringView code,
+                     qsizetype at, int firstLine, bool statement) {
         if (count >= builtin.minArguments && count <= builtin.maxArguments)
             return;
+        const auto [line, column] = positionIn(code, at, firstLine);
         const QString wanted =
             builtin.minArguments == builtin.maxArguments
                 ? QString::number(builtin.minArguments)
@@ -523,9 +536,8 @@ private:
                 open < code.size() && code[open] == u'(') {
                 if (const Builtin* function = findFunction(word)) {
                     const qsizetype close = skipGroup(code, open);
-                    const auto [line, column] = positionIn(code, i, firstLine);
                     reportCount(*function, word, countArguments(code.sliced(open, close - open)),
-                                line, column, false);
+                                code, i, firstLine, false);
                 }
             }
             statementStarts = isWord(word, u"else");
@@ -552,9 +564,9 @@ private:
         if (!statement || isAssignment(code, skipBlanks(code, next)))
             return false;
         const qsizetype argumentsEnd = statementEnd(code, next);
-        const auto [line, column] = positionIn(code, begin, firstLine);
         reportCount(*statement, code.sliced(begin, next - begin),
-                    countArguments(code.sliced(next, argumentsEnd - next)), line, column, true);
+                    countArguments(code.sliced(next, argumentsEnd - next)), code, begin, firstLine,
+                    true);
         return true;
     }
 
@@ -673,15 +685,17 @@ private:
             while (end < code.size() && isNameCharacter(code[end]))
                 ++end;
             const QStringView word = code.sliced(i, end - i);
-            if (statementStarts) {
-                const auto [line, column] = positionIn(code, i, firstLine);
-                if (firstStatement && isWord(word, u"end")) {
-                    if (blocks_.empty())
+            if (statementStarts && firstStatement) {
+                if (isWord(word, u"end")) {
+                    if (blocks_.empty()) {
+                        const auto [line, column] = positionIn(code, i, firstLine);
                         addProblem(Severity::Error, line, column, column + 3,
                                    u"Лишний «end»: нет открытого блока"_s);
-                    else
+                    } else {
                         blocks_.pop_back();
-                } else if (firstStatement && opensBlock(word) && endsWithColon(code, end)) {
+                    }
+                } else if (opensBlock(word) && endsWithColon(code, end)) {
+                    const auto [line, column] = positionIn(code, i, firstLine);
                     blocks_.push_back({word.toString().toLower(), line, column});
                     return;
                 }

@@ -65,22 +65,64 @@ const std::array functions{
     Builtin{u"val", 1, 1},
 };
 
-template <size_t Size>
-const Builtin* find(const std::array<Builtin, Size>& table, QStringView name) {
-    const auto found = std::find_if(table.begin(), table.end(), [name](const Builtin& builtin) {
-        return builtin.name.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    return found == table.end() ? nullptr : &*found;
+// A table in the order of its names, all written in lower case, so that an ASCII word is looked up
+// in a few steps: most words of a source are looked up and are no built-in.
+// Unit by unit, as QStringView orders texts, but without a call into Qt for each step.
+bool precedes(QStringView a, QStringView b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
+
+template <size_t Size> class SortedTable {
+public:
+    explicit SortedTable(const std::array<Builtin, Size>& table) : entries_(table) {
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Builtin& a, const Builtin& b) { return precedes(a.name, b.name); });
+    }
+
+    const Builtin* find(QStringView name) const {
+        // Room for the longest name; a longer word is none of them.
+        std::array<char16_t, 16> lowered{};
+        if (name.size() > qsizetype(lowered.size()))
+            return nullptr;
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            char16_t c = name[i].unicode();
+            // A few letters outside ASCII fold to ASCII ones; isKeyword compares those.
+            if (c >= 0x80)
+                return findEach(name);
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c - u'A' + u'a');
+            lowered[std::size_t(i)] = c;
+        }
+        const QStringView key(lowered.data(), name.size());
+        const auto found = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                            [](const Builtin& builtin, QStringView wanted) {
+                                                return precedes(builtin.name, wanted);
+                                            });
+        return found != entries_.end() && !precedes(key, found->name) ? &*found : nullptr;
+    }
+
+private:
+    const Builtin* findEach(QStringView name) const {
+        const auto found =
+            std::find_if(entries_.begin(), entries_.end(),
+                         [name](const Builtin& builtin) { return isKeyword(name, builtin.name); });
+        return found == entries_.end() ? nullptr : &*found;
+    }
+
+    std::array<Builtin, Size> entries_;
+};
+
+const SortedTable sortedStatements(statements);
+const SortedTable sortedFunctions(functions);
 
 } // namespace
 
 const Builtin* findStatement(QStringView name) {
-    return find(statements, name);
+    return sortedStatements.find(name);
 }
 
 const Builtin* findFunction(QStringView name) {
-    return find(functions, name.startsWith(u'$') ? name.sliced(1) : name);
+    return sortedFunctions.find(name.startsWith(u'$') ? name.sliced(1) : name);
 }
 
 } // namespace qsp

@@ -12,6 +12,26 @@ struct Builtin {
     int maxArguments = 0;
 };
 
+// True when word is keyword, compared as QStringView compares without regard to case; keyword is
+// written in lower case. Most words of a source are ASCII, which needs no case-folding table.
+inline bool isKeyword(QStringView word, QStringView keyword) {
+    // Folding keeps the length of a text, so texts of two lengths are never equal.
+    if (word.size() != keyword.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char16_t c = word[i].unicode();
+        // A few letters outside ASCII fold to ASCII ones (the Kelvin sign to "k"); the table
+        // decides for them.
+        if (c >= 0x80)
+            return word.compare(keyword, Qt::CaseInsensitive) == 0;
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != keyword[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 // The statement called name, compared without regard to case; two-word names ("add obj",
 // "close all") are written with one blank. Statements whose arguments are not a list (if, act,
 // loop, set, local, else, end) are not among them.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qsp/lvLocationReference.h"
 
+#include "qsp/lvBuiltins.h"
+
 #include <algorithm>
 #include <array>
 
@@ -16,8 +18,13 @@ const std::array<QStringView, 6> statementKeywords{u"gt",    u"goto", u"xgt",
                                                    u"xgoto", u"gs",   u"gosub"};
 const std::array<QStringView, 2> functionKeywords{u"func", u"$func"};
 
+// Most characters of a source are ASCII, which needs no look-up in Unicode's tables.
 bool isNameCharacter(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+    const char16_t code = c.unicode();
+    if (code < 0x80)
+        return (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') ||
+               (code >= u'0' && code <= u'9') || code == u'_' || code == u'$';
+    return c.isLetterOrNumber();
 }
 
 bool isQuote(QChar c) {
@@ -25,9 +32,8 @@ bool isQuote(QChar c) {
 }
 
 bool isOneOf(QStringView word, const auto& keywords) {
-    return std::any_of(keywords.begin(), keywords.end(), [word](QStringView keyword) {
-        return word.compare(keyword, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(keywords.begin(), keywords.end(),
+                       [word](QStringView keyword) { return isKeyword(word, keyword); });
 }
 
 Keyword keywordOf(QStringView word) {
@@ -55,6 +61,21 @@ struct QuotedText {
     QString text;
     qsizetype end = 0;
 };
+
+// The index after the string whose opening quote is at start; nothing when the line ends inside
+// it. Skipping a string needs no copy of its text.
+std::optional<qsizetype> quotedEnd(QStringView line, qsizetype start) {
+    const QChar quote = line[start];
+    for (qsizetype i = start + 1; i < line.size(); ++i) {
+        if (line[i] != quote)
+            continue;
+        if (i + 1 < line.size() && line[i + 1] == quote)
+            ++i;
+        else
+            return i + 1;
+    }
+    return std::nullopt;
+}
 
 // The string whose opening quote is at start; nothing when the line ends inside it.
 std::optional<QuotedText> readQuoted(QStringView line, qsizetype start) {
@@ -111,10 +132,10 @@ template <typename Found> void forEachReference(QStringView line, Found found) {
             return;
         statementStarts = c == u'&' || c == u':' || c == u'{';
         if (isQuote(c)) {
-            const std::optional<QuotedText> skipped = readQuoted(line, i);
+            const std::optional<qsizetype> skipped = quotedEnd(line, i);
             if (!skipped)
                 return;
-            i = skipped->end;
+            i = *skipped;
             continue;
         }
         if (!isNameCharacter(c)) {
@@ -132,7 +153,7 @@ template <typename Found> void forEachReference(QStringView line, Found found) {
                 continue;
             }
         }
-        statementStarts = word.compare(QStringView(u"else"), Qt::CaseInsensitive) == 0;
+        statementStarts = isKeyword(word, u"else");
         i = end;
     }
 }

@@ -39,6 +39,31 @@ TEST(CommandLine, NamesTheFileToOpenAsAnAbsolutePath) {
     }
 }
 
+TEST(CommandLine, CheckNamesTheFilesAsGiven) {
+    const struct {
+        const char* why;
+        QStringList arguments;
+        QStringList files;
+    } cases[] = {
+        {"one file", commandLine({u"--check"_s, u"story.qsps"_s}), {u"story.qsps"_s}},
+        {"several, in their order, the option anywhere",
+         commandLine({u"b.qsps"_s, u"--check"_s, u"../a.qsps"_s, u"/tmp/Пещера.qsp"_s}),
+         {u"b.qsps"_s, u"../a.qsps"_s, u"/tmp/Пещера.qsp"_s}},
+        {"a name like an option after --",
+         commandLine({u"--check"_s, u"--"_s, u"-a.qsps"_s}),
+         {u"-a.qsps"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const editor::CommandLine parsed = parseCommandLine(c.arguments, folder);
+        EXPECT_FALSE(parsed.reply.has_value());
+        EXPECT_TRUE(parsed.file.isEmpty());
+        EXPECT_EQ(parsed.filesToCheck, c.files);
+    }
+    const editor::CommandLine opening = parseCommandLine(commandLine({u"story.qsp"_s}), folder);
+    EXPECT_TRUE(opening.filesToCheck.isEmpty());
+}
+
 TEST(CommandLine, HelpAndVersionAreAnsweredWithSuccess) {
     for (const QString& option : {u"--help"_s, u"-h"_s}) {
         SCOPED_TRACE(option.toStdString());
@@ -47,6 +72,7 @@ TEST(CommandLine, HelpAndVersionAreAnsweredWithSuccess) {
         EXPECT_EQ(parsed.reply->exitCode, 0);
         EXPECT_TRUE(parsed.reply->text.startsWith(u"Usage: lorvane [options] [FILE]\n"_s));
         EXPECT_TRUE(parsed.reply->text.contains(u"--version"_s));
+        EXPECT_TRUE(parsed.reply->text.contains(u"\n       lorvane --check FILE...\n"_s));
         // The toolkit's options are not taken, so help offers none of them.
         EXPECT_FALSE(parsed.reply->text.contains(u"--help-all"_s));
     }
@@ -70,6 +96,7 @@ TEST(CommandLine, MisuseIsAnsweredWithTheErrorAndTheUsage) {
         {commandLine({u"--bogus"_s}), u"lorvane: Unknown option 'bogus'.\n\n"_s},
         {commandLine({u"-style"_s, u"fusion"_s}), u"lorvane: Unknown options: s, t, y, l, e."_s},
         {commandLine({u"a.qsp"_s, u"b.qsp"_s}), u"lorvane: Only one file can be opened.\n\n"_s},
+        {commandLine({u"--check"_s}), u"lorvane: --check needs a file to check.\n\n"_s},
     };
     for (const MisuseCase& misuse : cases) {
         SCOPED_TRACE(misuse.arguments.join(u' ').toStdString());
@@ -80,6 +107,7 @@ TEST(CommandLine, MisuseIsAnsweredWithTheErrorAndTheUsage) {
             << parsed.reply->text.toStdString();
         EXPECT_TRUE(parsed.reply->text.contains(u"Usage: lorvane [options] [FILE]"_s));
         EXPECT_TRUE(parsed.file.isEmpty());
+        EXPECT_TRUE(parsed.filesToCheck.isEmpty());
     }
 }
 

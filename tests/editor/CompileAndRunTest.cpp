@@ -106,6 +106,38 @@ TEST(SplitArguments, RefusesATextThatCannotBeSplit) {
     }
 }
 
+TEST(EndMarkerOf, TakesTheLastEndOptionAsTheCompilerDoes) {
+    const struct {
+        QStringList options;
+        QString marker;
+    } cases[] = {
+        {{}, u"--"_s},
+        {{u"-a"_s}, u"--"_s},
+        {{u"-e"_s, u"-"_s}, u"-"_s},
+        {{u"-e-"_s}, u"-"_s},
+        {{u"-E"_s, u"*end"_s}, u"*end"_s},
+        {{u"-eКонец"_s}, u"Конец"_s},
+        {{u"-e"_s, u"-a"_s}, u"-a"_s},
+        {{u"-e"_s, u"-"_s, u"-e"_s, u"=="_s}, u"=="_s},
+        {{u"-p"_s, u"-e"_s}, u"--"_s},
+        {{u"-s"_s, u"#"_s, u"-P-eX"_s, u"-e"_s, u"~"_s}, u"~"_s},
+        {{u"-e"_s}, u"--"_s},
+        {{u"-e"_s, u"="_s, u"-e"_s}, u"="_s},
+        {{u"-e"_s, u""_s}, u""_s},
+        {{u"in.qsps"_s, u"out.qsp"_s, u"e="_s}, u"="_s},
+        {{u"in.qsps"_s, u"e="_s}, u"--"_s},
+        {{u"-"_s, u"-"_s, u"E"_s, u"=="_s}, u"=="_s},
+        {{u"-x"_s, u"-e"_s, u"="_s}, u"--"_s},
+        {{u"-e"_s, u"="_s, u"-Е"_s, u"~"_s}, u"="_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        EXPECT_EQ(editor::endMarkerOf(c.options), c.marker);
+    }
+    EXPECT_EQ(editor::endMarkerOf(editor::splitArguments(editor::defaultCompilerOptions())),
+              u"-"_s);
+}
+
 TEST(CompilerArguments, AddWindows1251ModeOnlyForWindows1251Sources) {
     const QStringList options{u"-e"_s, u"-"_s};
     const QString source = u"/g/a.qsp"_s;

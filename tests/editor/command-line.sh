@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the program from a terminal without any display: help and version answer on standard
-# output and succeed, misuse answers on standard error with exit code 2. Had the program opened
+# output and succeed, misuse answers on standard error with exit code 2, and a check prints the
+# problems of sources as compilers print theirs. Had the program opened
 # a window for any of them, the missing display would have ended it with another code.
 # Usage: command-line.sh PROGRAM VERSION
 set -uo pipefail
@@ -12,11 +13,15 @@ workdir=$(mktemp -d)
 trap 'rm -rf "$workdir"' EXIT
 failures=0
 
-# expect ARGUMENT EXIT_CODE STDOUT_PATTERN STDERR_PATTERN (extended regular expressions, matched
-# against the whole output; "" means empty)
+# The user's settings of this run alone: none, so the default compiler options.
+export XDG_CONFIG_HOME=$workdir/config XDG_STATE_HOME=$workdir/state
+
+# expect ARGUMENTS EXIT_CODE STDOUT_PATTERN STDERR_PATTERN (the arguments as one word split at
+# blanks; extended regular expressions, matched against the whole output; "" means empty)
 expect() {
   local argument=$1 code=$2 out_pattern=$3 err_pattern=$4 actual
-  "$program" "$argument" >"$workdir/out" 2>"$workdir/err"
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  "$program" $argument >"$workdir/out" 2>"$workdir/err"
   actual=$?
   local out err
   out=$(<"$workdir/out")
@@ -35,4 +40,10 @@ any='(.|'$'\n'')*'
 expect --version 0 "Lorvane ${version//./\\.}" ""
 expect --help 0 "Usage: [^ ]*lorvane \[options\] \[FILE\]${any}" ""
 expect --bogus 2 "" "[^ ]*lorvane: Unknown option 'bogus'\.${any}Usage: ${any}"
+
+cd "$workdir" || exit 1
+printf '#Start\r\n-\r\n#Start\r\n-\r\n' >twice.qsps
+line='[^'$'\n'']*'
+expect "--check twice.qsps missing.qsps" 2 "twice\.qsps:3:1: error: ${line}Start${line}" \
+  "missing\.qsps: ${line}missing\.qsps${line}"
 exit $((failures > 0))

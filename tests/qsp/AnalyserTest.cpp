@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qsp/lvAnalyser.h"
+#include "qsp/lvBuiltins.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -246,6 +247,34 @@ TEST(AnalyserProblems, ArgumentCounts) {
 
 // The published sources are sound: nothing but the jump to a location that another file of
 // the same game holds.
+// The quick comparison of words with keywords must agree with Qt's comparison without regard to
+// case, letters outside ASCII that fold to ASCII ones included.
+TEST(AnalyserKeywords, CompareAsQtComparesWithoutCase) {
+    const struct {
+        QString word;
+        QStringView keyword;
+    } cases[] = {
+        {u"gt"_s, u"gt"},
+        {u"GoTo"_s, u"goto"},
+        {u"*PL"_s, u"*pl"},
+        {u"USER_TEXT"_s, u"user_text"},
+        {u"g"_s, u"gt"},
+        {u"gtt"_s, u"gt"},
+        {u"gs"_s, u"gt"},
+        {u"\u212Aillall"_s, u"killall"},
+        {u"go\u017Fub"_s, u"gosub"},
+        {u"гт"_s, u"gt"},
+        {u"$FUNC"_s, u"$func"},
+        {u"e1se"_s, u"else"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word.toStdString());
+        EXPECT_EQ(qsp::isKeyword(c.word, c.keyword),
+                  QStringView(c.word).compare(c.keyword, Qt::CaseInsensitive) == 0);
+    }
+    EXPECT_TRUE(qsp::isKeyword(u"\u212Aillall"_s, u"killall"));
+}
+
 TEST(AnalyserProblems, NoneInTheRealSources) {
     const QDir folder(QStringLiteral(LORVANE_QSP_SOURCES));
     for (const QString& name : folder.entryList({u"*.qsps"_s}, QDir::Files, QDir::Name)) {

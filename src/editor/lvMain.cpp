@@ -774,11 +774,10 @@ void TMainForm::acFileRunExecute() {
     const QStringList options =
         editor::splitArguments(FStorage->ReadString(u"CompilerOptions"_s, defaultCompilerOptions));
     useEndMarkerOf(options);
-    if (!mayCompileDespiteErrors())
-        return;
     if (isModified())
         SaveDocument();
-    if (!fileName().isEmpty())
+    // The document is saved whatever the answer: only the compile waits for it.
+    if (!fileName().isEmpty() && mayCompileDespiteErrors())
         compileAndRun(compiler, player, options);
 }
 
@@ -1030,6 +1029,8 @@ void TMainForm::goToNextProblem(bool forward) {
         chosen = previous == places.rend() ? places.back().second : previous->second;
     }
     goToProblem(problems[chosen]);
+    // The list shows where in the whole the problem stands.
+    pnlProblems->open(int(chosen));
     statusBar()->showMessage(editor::ProblemsList::rowText(problems[chosen]), statusMessageMs);
 }
 

@@ -153,7 +153,8 @@ private:
     // The problems of the last analysis in the editor, the problems list, the status bar and the
     // location list.
     void showProblems();
-    // The next problem after the caret (or the previous one before it), around the end.
+    // The next problem after the caret (or the previous one before it), around the end, its row
+    // current in the problems list.
     void goToNextProblem(bool forward);
     void goToProblem(const qsp::Problem& problem);
 

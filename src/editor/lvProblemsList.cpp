@@ -49,6 +49,8 @@ ProblemsList::ProblemsList(QWidget* parent) : QWidget(parent) {
     layout->addWidget(list_);
     list_->setFixedHeight(list_->fontMetrics().height() * visibleRows + 2 * list_->frameWidth() +
                           scaled(4));
+    // The editor above takes what height there is; the list keeps its own.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     hide();
 }
 
@@ -69,9 +71,11 @@ void ProblemsList::setProblems(const std::vector<qsp::Problem>& problems) {
     title_->setText(u"Проблемы: %1"_s.arg(problems_.size()));
 }
 
-void ProblemsList::open() {
+void ProblemsList::open(int row) {
     show();
-    if (list_->currentRow() < 0 && list_->count() > 0)
+    if (row >= 0 && row < list_->count())
+        list_->setCurrentRow(row);
+    else if (list_->currentRow() < 0 && list_->count() > 0)
         list_->setCurrentRow(0);
 }
 

@@ -23,8 +23,9 @@ public:
 
     void setProblems(const std::vector<qsp::Problem>& problems);
     const std::vector<qsp::Problem>& problems() const { return problems_; }
-    // Shows the list; the focus stays where it is.
-    void open();
+    // Shows the list with a row current, the first when none is given or none was before; the
+    // focus stays where it is.
+    void open(int row = -1);
 
     // The text of a problem's row.
     static QString rowText(const qsp::Problem& problem);

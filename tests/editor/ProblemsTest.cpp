@@ -43,16 +43,26 @@ const QString openString =
     u"строка 5: Незакрытая строка: локация «Сад» будет потеряна компилятором"_s;
 const QString compileFailed = u"Ошибка при компиляции!"_s;
 
-// A game in the compiler's new single-byte format with count empty locations: its text lines
-// are kept with every character code lowered by 5.
-QByteArray gameWithLocations(int count) {
-    QByteArray coded = QByteArray::number(count);
-    for (char& c : coded)
-        c = char(c - 5);
-    QByteArray game = "QSPGAME\r\nversion\r\npassword\r\n" + coded;
-    for (int i = 0; i < count; ++i)
-        game += "\r\nname\r\ndescription\r\ncode\r\n+";
-    return game;
+// A game in the compiler's new format, in UTF-16 LE or in a single byte a character, with empty
+// locations of the given names: after its first line every character code is lowered by 5.
+QByteArray game(const QStringList& names, bool utf16) {
+    const auto coded = [](const QString& text) {
+        QString lowered = text;
+        for (QChar& c : lowered)
+            c = QChar(char16_t(c.unicode() - 5));
+        return lowered;
+    };
+    QStringList lines{u"QSPGAME"_s, coded(u"version"_s), coded(u"password"_s),
+                      coded(QString::number(names.size()))};
+    for (const QString& name : names)
+        lines << coded(name) << coded(u"description"_s) << coded(u"code"_s) << coded(u"0"_s);
+    const QString text = lines.join(u"\r\n"_s);
+    if (!utf16)
+        return text.toLatin1();
+    QByteArray bytes;
+    for (const QChar c : text)
+        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return bytes;
 }
 
 class ProblemsTest : public ::testing::Test {
@@ -261,10 +271,16 @@ TEST_F(ProblemsTest, ARowJumpsToItsProblemAndF8GoesRoundThemAll) {
     const qsizetype warning = offsetOf(1, 0);
     const qsizetype error = offsetOf(4, 14);
 
+    ASSERT_FALSE(problemsPanel().isVisible());
     problemsPanel().show();
     rows().setCurrentRow(1);
     pressKey(rows(), Qt::Key_Return);
     EXPECT_EQ(caretOffset(), error);
+    EXPECT_TRUE(code().hasFocus());
+    const QPoint firstRow = rows().visualItemRect(rows().item(0)).center();
+    sendMouse(*rows().viewport(), QEvent::MouseButtonPress, firstRow);
+    sendMouse(*rows().viewport(), QEvent::MouseButtonRelease, firstRow);
+    EXPECT_EQ(caretOffset(), warning);
     EXPECT_TRUE(code().hasFocus());
 
     const struct {
@@ -281,6 +297,7 @@ TEST_F(ProblemsTest, ARowJumpsToItsProblemAndF8GoesRoundThemAll) {
         code().selectOffsets(step.from, step.from);
         QTest::keyClick(&code(), Qt::Key_F8, step.modifiers);
         EXPECT_EQ(caretOffset(), step.to);
+        EXPECT_EQ(rows().currentRow(), step.to == warning ? 0 : 1);
     }
 }
 
@@ -313,19 +330,23 @@ TEST_F(ProblemsTest, AGameWithoutEveryLocationOfTheSourceIsACompileFailure) {
     const struct {
         const char* why;
         QString source;
-        int gameLocations;
+        QByteArray game;
         QString details;
     } cases[] = {
-        {"as many as the headers", u"#Начало\n-\n#Конец\n-\n"_s, 2, {}},
-        {"one lost", troubledSource, 2,
+        {"as many as the headers", u"#Начало\n-\n#Конец\n-\n"_s, game({u"a"_s, u"b"_s}, false), {}},
+        {"one lost", troubledSource, game({u"a"_s, u"b"_s}, false),
          u"В игре локаций: 2, а в исходнике их заголовков: 3.\n"
          u"Локация «Сад» (строка 7) не попала в игру: её поглотило то, что открыто в строке 5."_s},
+        {"the names of a UTF-16 game tell which", troubledSource,
+         game({u"Начало"_s, u"Сад"_s}, true),
+         u"В игре локаций: 2, а в исходнике их заголовков: 3.\n"
+         u"Локация «Дом» (строка 4) не попала в игру."_s},
     };
     start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         open(c.source);
-        useTools(gameWithLocations(c.gameLocations));
+        useTools(c.game);
         dialogs->shown.clear();
         // Only the source with an error asks first.
         if (!c.details.isEmpty())

@@ -3,11 +3,12 @@
 
 #include "editor/lvScaling.h"
 
+#include <QAbstractListModel>
 #include <QBrush>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +23,43 @@ constexpr int visibleRows = 6;
 
 } // namespace
 
+class ProblemsList::Rows : public QAbstractListModel {
+public:
+    Rows(const std::vector<qsp::Problem>& problems, QWidget& owner)
+        : QAbstractListModel(&owner), problems_(problems),
+          error_(owner.style()->standardIcon(QStyle::SP_MessageBoxCritical)),
+          warning_(owner.style()->standardIcon(QStyle::SP_MessageBoxWarning)) {}
+
+    // The problems have changed under the model.
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(problems_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+            return {};
+        const qsp::Problem& problem = problems_[std::size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return rowText(problem);
+        case Qt::DecorationRole:
+            return problem.severity == qsp::Severity::Error ? error_ : warning_;
+        default:
+            return {};
+        }
+    }
+
+private:
+    const std::vector<qsp::Problem>& problems_;
+    QIcon error_;
+    QIcon warning_;
+};
+
 ProblemsList::ProblemsList(QWidget* parent) : QWidget(parent) {
     setObjectName(u"pnlProblems"_s);
     title_ = new QLabel(u"Проблемы"_s);
@@ -31,13 +69,16 @@ ProblemsList::ProblemsList(QWidget* parent) : QWidget(parent) {
     close->setToolTip(u"Закрыть (Esc)"_s);
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QWidget::hide);
-    list_ = new QListWidget;
+    list_ = new QListView;
     list_->setObjectName(u"lwProblems"_s);
     list_->setUniformItemSizes(true);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rows_ = new Rows(problems_, *this);
+    list_->setModel(rows_);
     list_->installEventFilter(this);
     // A single click jumps, as a row of a list of results does.
-    connect(list_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { choose(list_->row(item)); });
+    connect(list_, &QListView::clicked, this,
+            [this](const QModelIndex& index) { choose(index.row()); });
 
     auto* header = new QHBoxLayout;
     header->addWidget(title_, 1);
@@ -60,23 +101,16 @@ QString ProblemsList::rowText(const qsp::Problem& problem) {
 
 void ProblemsList::setProblems(const std::vector<qsp::Problem>& problems) {
     problems_ = problems;
-    list_->clear();
-    const QIcon error = style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    for (const qsp::Problem& problem : problems_) {
-        auto* item = new QListWidgetItem(problem.severity == qsp::Severity::Error ? error : warning,
-                                         rowText(problem), list_);
-        item->setData(Qt::UserRole, int(problem.severity));
-    }
+    rows_->reset();
     title_->setText(u"Проблемы: %1"_s.arg(problems_.size()));
 }
 
 void ProblemsList::open(int row) {
     show();
-    if (row >= 0 && row < list_->count())
-        list_->setCurrentRow(row);
-    else if (list_->currentRow() < 0 && list_->count() > 0)
-        list_->setCurrentRow(0);
+    if (row >= 0 && row < rows_->rowCount())
+        list_->setCurrentIndex(rows_->index(row));
+    else if (!list_->currentIndex().isValid() && rows_->rowCount() > 0)
+        list_->setCurrentIndex(rows_->index(0));
 }
 
 void ProblemsList::choose(int row) {
@@ -96,7 +130,7 @@ bool ProblemsList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            choose(list_->currentRow());
+            choose(list_->currentIndex().row());
             return true;
         }
     }

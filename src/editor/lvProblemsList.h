@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <vector>
 
-class QListWidget;
+class QListView;
 class QLabel;
 
 namespace editor {
@@ -14,7 +14,8 @@ namespace editor {
 // The list of the text's problems under the editor, beside the find bar's place: one row a
 // problem, "строка N: сообщение", in the order of their lines, its kind told by an icon. It is no
 // dialog and closes with its button or Esc; a click or Enter on a row asks for a jump to that
-// problem. Its parts are found by name: "lwProblems", "btnCloseProblems".
+// problem. Rows are made as they are shown, so that tens of thousands of problems cost nothing
+// until they are scrolled to. Its parts are found by name: "lwProblems", "btnCloseProblems".
 class ProblemsList : public QWidget {
     Q_OBJECT
 
@@ -38,9 +39,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class Rows;
+
     void choose(int row);
 
-    QListWidget* list_ = nullptr;
+    QListView* list_ = nullptr;
+    Rows* rows_ = nullptr;
     QLabel* title_ = nullptr;
     std::vector<qsp::Problem> problems_;
 };

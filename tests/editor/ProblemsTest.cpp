@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -107,14 +106,15 @@ protected:
 
     editor::CodeEditor& code() const { return *form->findChild<editor::CodeEditor*>(u"edCode"_s); }
     QAction& action(const QString& name) const { return *form->findChild<QAction*>(name); }
-    QListWidget& rows() const { return *form->findChild<QListWidget*>(u"lwProblems"_s); }
+    QListView& rows() const { return *form->findChild<QListView*>(u"lwProblems"_s); }
+    int currentRow() const { return rows().currentIndex().row(); }
     QWidget& problemsPanel() const { return *form->findChild<QWidget*>(u"pnlProblems"_s); }
     QLabel& counts() const { return *form->findChild<QLabel*>(u"lbProblems"_s); }
 
     QStringList rowTexts() const {
         QStringList texts;
-        for (int row = 0; row < rows().count(); ++row)
-            texts.append(rows().item(row)->text());
+        for (int row = 0; row < rows().model()->rowCount(); ++row)
+            texts.append(rows().model()->index(row, 0).data().toString());
         return texts;
     }
 
@@ -182,6 +182,10 @@ TEST_F(ProblemsTest, ProblemsAreListedCountedAndMarkedAfterThePause) {
     open(troubledSource);
 
     EXPECT_EQ(rowTexts(), (QStringList{missingForest, openString}));
+    const auto iconOf = [this](int row) {
+        return rows().model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey();
+    };
+    EXPECT_NE(iconOf(0), iconOf(1));
     EXPECT_FALSE(problemsPanel().isVisible());
     EXPECT_TRUE(counts().isVisible());
     EXPECT_EQ(counts().text(), u"Ошибок: 1, предупреждений: 1"_s);
@@ -273,11 +277,11 @@ TEST_F(ProblemsTest, ARowJumpsToItsProblemAndF8GoesRoundThemAll) {
 
     ASSERT_FALSE(problemsPanel().isVisible());
     problemsPanel().show();
-    rows().setCurrentRow(1);
+    rows().setCurrentIndex(rows().model()->index(1, 0));
     pressKey(rows(), Qt::Key_Return);
     EXPECT_EQ(caretOffset(), error);
     EXPECT_TRUE(code().hasFocus());
-    const QPoint firstRow = rows().visualItemRect(rows().item(0)).center();
+    const QPoint firstRow = rows().visualRect(rows().model()->index(0, 0)).center();
     sendMouse(*rows().viewport(), QEvent::MouseButtonPress, firstRow);
     sendMouse(*rows().viewport(), QEvent::MouseButtonRelease, firstRow);
     EXPECT_EQ(caretOffset(), warning);
@@ -297,7 +301,7 @@ TEST_F(ProblemsTest, ARowJumpsToItsProblemAndF8GoesRoundThemAll) {
         code().selectOffsets(step.from, step.from);
         QTest::keyClick(&code(), Qt::Key_F8, step.modifiers);
         EXPECT_EQ(caretOffset(), step.to);
-        EXPECT_EQ(rows().currentRow(), step.to == warning ? 0 : 1);
+        EXPECT_EQ(currentRow(), step.to == warning ? 0 : 1);
     }
 }
 

@@ -22,11 +22,14 @@ const QColor warningColour(0xFF, 0xA5, 0x00);
 long positionOfLineColumn(CodeEditor& editor, int line, int column) {
     line = std::clamp(line, 0, std::max(editor.lines() - 1, 0));
     const long lineStart = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-    // The line's bytes are counted through its text, which the column counts in UTF-16 units.
-    QString text = editor.text(line);
-    while (!text.isEmpty() && (text.back() == u'\n' || text.back() == u'\r'))
-        text.chop(1);
-    return lineStart + long(QStringView(text).left(std::max(column, 0)).toUtf8().size());
+    const long lineEnd = editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+    if (column <= 0)
+        return lineStart;
+    // Scintilla walks UTF-16 units over its bytes itself, without a copy of the line; past the
+    // text's end it answers 0.
+    const long position =
+        editor.SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, lineStart, column);
+    return position <= lineStart || position > lineEnd ? lineEnd : position;
 }
 
 std::pair<long, long> positionsOfProblem(CodeEditor& editor, const qsp::Problem& problem) {

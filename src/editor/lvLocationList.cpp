@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lvLocationList.h"
 
+#include <QColor>
 #include <algorithm>
 
 namespace editor {
@@ -9,6 +10,20 @@ void LocationListModel::setLocations(std::vector<qsp::Location> locations) {
     beginResetModel();
     locations_ = std::move(locations);
     endResetModel();
+}
+
+void LocationListModel::setErrorHeaderLines(std::vector<int> lines) {
+    if (lines == errorHeaderLines_)
+        return;
+    errorHeaderLines_ = std::move(lines);
+    if (!locations_.empty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::ForegroundRole});
+}
+
+bool LocationListModel::holdsError(int row) const {
+    return row >= 0 && row < rowCount() &&
+           std::binary_search(errorHeaderLines_.begin(), errorHeaderLines_.end(),
+                              locations_[static_cast<std::size_t>(row)].line);
 }
 
 int LocationListModel::rowAtLine(int line) const {
@@ -33,6 +48,8 @@ QVariant LocationListModel::data(const QModelIndex& index, int role) const {
         return location.name;
     case LineRole:
         return location.line;
+    case Qt::ForegroundRole:
+        return holdsError(index.row()) ? QVariant(QColor(Qt::red)) : QVariant();
     default:
         return {};
     }

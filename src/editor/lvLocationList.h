@@ -21,6 +21,10 @@ public:
 
     // Replaces every item at once: one reset instead of twenty thousand insertions.
     void setLocations(std::vector<qsp::Location> locations);
+    // The header lines of the locations that hold an error, in ascending order: their items are
+    // shown in red. They are kept over a rebuild, until the next analysis tells them anew.
+    void setErrorHeaderLines(std::vector<int> lines);
+    bool holdsError(int row) const;
 
     // The row of the location a line of the text belongs to, the last whose header is at or
     // above it: -1 above the first header. A search over the header lines, not a walk.
@@ -31,6 +35,7 @@ public:
 
 private:
     std::vector<qsp::Location> locations_;
+    std::vector<int> errorHeaderLines_;
 };
 
 // Draws list items as usual but every one of the same height, as a list box with a fixed item

@@ -5,6 +5,7 @@
 #include "editor/lvCodeEditor.h"
 #include "editor/lvCompileCommand.h"
 #include "editor/lvCompileRunner.h"
+#include "editor/lvDiagnostics.h"
 #include "editor/lvDocument.h"
 #include "editor/lvErrorReport.h"
 #include "editor/lvFindBar.h"
@@ -14,6 +15,8 @@
 #include "editor/lvLocationJumps.h"
 #include "editor/lvLocationList.h"
 #include "editor/lvLog.h"
+#include "editor/lvProblemMarks.h"
+#include "editor/lvProblemsList.h"
 #include "editor/lvQspLexer.h"
 #include "editor/lvRecentFilesMenu.h"
 #include "editor/lvResources.h"
@@ -21,6 +24,8 @@
 #include "editor/lvSourceFormat.h"
 #include "platform/settings/SettingsFile.h"
 #include "platform/widgets/ScreenMetrics.h"
+#include "qsp/lvAnalyser.h"
+#include "qsp/lvGameFile.h"
 #include "qsp/lvLocations.h"
 #include "xi/XISimpleSetupDialog.h"
 #include "xi/XIStorage.h"
@@ -31,6 +36,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -67,6 +73,13 @@ const QString gameOverSourceMessage =
 // The compiler reads "-" at a line start as a location's end only when told so; the template
 // ends its location that way.
 const QString defaultCompilerOptions = u"-e -"_s;
+const QString errorsQuestion =
+    u"В исходнике есть ошибки (%1), и игра может выйти не такой, как написана. "
+    u"Всё равно скомпилировать?"_s;
+const QString lostLocationsMessage = u"В игре локаций: %1, а в исходнике их заголовков: %2."_s;
+const QString missingLocationMessage = u"Локация «%1» (строка %2) не попала в игру"_s;
+const QString swallowedAtMessage = u": её поглотило то, что открыто в строке %1"_s;
+const QString noProblemsMessage = u"Проблем нет"_s;
 // The encodings a document may be saved in, in menu order, with their commands' names.
 const struct {
     editor::SourceEncoding encoding;
@@ -207,6 +220,7 @@ TMainForm::TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs, IxiStoragePt
         });
     // Read once a damaged store can be told about.
     mnRecentFiles->load(FStorage);
+    readEndMarker();
     placeOnScreen();
 }
 
@@ -270,6 +284,12 @@ void TMainForm::createActions() {
         {&W::acGoBack, u"acGoBack"_s, u"Navigate"_s,
          u"Вернуться назад"_s, Qt::ALT | Qt::Key_Left, {},
          {}, [](W& w) { w.FJumps->goBack(); }},
+        {&W::acNextProblem, u"acNextProblem"_s, u"Navigate"_s,
+         u"Следующая проблема"_s, Qt::Key_F8, {},
+         {}, [](W& w) { w.goToNextProblem(true); }},
+        {&W::acPreviousProblem, u"acPreviousProblem"_s, u"Navigate"_s,
+         u"Предыдущая проблема"_s, Qt::SHIFT | Qt::Key_F8, {},
+         {}, [](W& w) { w.goToNextProblem(false); }},
         {&W::acSearchFind, u"acSearchFind"_s, u"Search"_s,
          u"Найти..."_s, Qt::CTRL | Qt::Key_F, {},
          {}, [](W& w) { w.pnlFind->openFind(); }},
@@ -415,17 +435,21 @@ void TMainForm::createPanels() {
     edCode->setObjectName(u"edCode"_s);
     edCode->setContextMenu(pmEdit);
     edCode->setLexer(new editor::QspLexer(std::make_unique<TQSPHighlighter>(), edCode));
-    edCode->releaseKeys(
-        {acLocationFilter->shortcut(), acGoToReference->shortcut(), acGoBack->shortcut()});
+    edCode->releaseKeys({acLocationFilter->shortcut(), acGoToReference->shortcut(),
+                         acGoBack->shortcut(), acNextProblem->shortcut(),
+                         acPreviousProblem->shortcut()});
     edCode->viewport()->installEventFilter(this);
     FDocument = new editor::Document(*edCode, this);
     FJumps = new editor::LocationJumps(*edCode);
+    FDiagnostics = new editor::Diagnostics(*edCode, this);
+    FProblemMarks = new editor::ProblemMarks(*edCode);
     setAcceptDrops(true);
 
     QWidget* pnlLeft = panel(u"pnlLeft"_s, {edLocationFilter, lbLocations});
     pnlLeft->setMinimumWidth(scaled(150));
     pnlFind = new editor::FindBar(*edCode);
-    QWidget* pnlRight = panel(u"pnlRight"_s, {edCode, pnlFind});
+    pnlProblems = new editor::ProblemsList;
+    QWidget* pnlRight = panel(u"pnlRight"_s, {edCode, pnlFind, pnlProblems});
     pnlRight->setMinimumWidth(scaled(300));
     JvSplitter1 = new QSplitter(Qt::Horizontal, this);
     JvSplitter1->setObjectName(u"JvSplitter1"_s);
@@ -450,6 +474,13 @@ void TMainForm::createStatusBar() {
     lbCaret = new QLabel(statusBar);
     lbCaret->setObjectName(u"lbCaret"_s);
     statusBar->addPermanentWidget(lbCaret);
+    // Nothing is shown while the text has no problems; a click on the counts opens the list.
+    lbProblems = new QLabel(statusBar);
+    lbProblems->setObjectName(u"lbProblems"_s);
+    lbProblems->setCursor(Qt::PointingHandCursor);
+    lbProblems->installEventFilter(this);
+    lbProblems->hide();
+    statusBar->addPermanentWidget(lbProblems);
     setStatusBar(statusBar);
 }
 
@@ -481,6 +512,8 @@ void TMainForm::connectCommands() {
     connect(edCode, &QsciScintillaBase::SCN_UPDATEUI, this, &TMainForm::showCaretPosition);
     connect(edCode, &QsciScintillaBase::SCN_UPDATEUI, this, &TMainForm::followCaret);
     connect(edCode, &editor::CodeEditor::changed, this, &TMainForm::edCodeChange);
+    connect(FDiagnostics, &editor::Diagnostics::analysed, this, &TMainForm::showProblems);
+    connect(pnlProblems, &editor::ProblemsList::problemChosen, this, &TMainForm::goToProblem);
     connect(FDocument, &editor::Document::stateChanged, this, &TMainForm::UpdateCaption);
     // A click or a released key may have changed the selection: the edit commands follow it.
     connect(edCode, &editor::CodeEditor::clicked, this, &TMainForm::UpdateEditActions);
@@ -609,6 +642,7 @@ void TMainForm::acEncodingExecute(editor::SourceEncoding encoding) {
 void TMainForm::documentLoaded(int lossLine) {
     setAwaitingFile(false);
     RefreshLocations();
+    FDiagnostics->textChanged();
     mnRecentFiles->add(fileName());
     if (lossLine != 0)
         FDialogs->showMessage(QMessageBox::Warning,
@@ -678,6 +712,7 @@ void TMainForm::startNewDocument() {
     SetFileName({});
     SetModified(false);
     RefreshLocations();
+    FDiagnostics->textChanged();
     UpdateEditActions();
 }
 
@@ -716,6 +751,7 @@ void TMainForm::acFileSaveAsExecute() {
 void TMainForm::acSettingsExecute() {
     XIOptionsDialog(u"Настройки"_s, TxiSourceType::stResource, u"ID_SETTINGS"_s, FStorage.get(),
                     this);
+    readEndMarker();
 }
 
 void TMainForm::acAboutExecute() {
@@ -737,9 +773,11 @@ void TMainForm::acFileRunExecute() {
         return;
     const QStringList options =
         editor::splitArguments(FStorage->ReadString(u"CompilerOptions"_s, defaultCompilerOptions));
+    useEndMarkerOf(options);
     if (isModified())
         SaveDocument();
-    if (!fileName().isEmpty())
+    // The document is saved whatever the answer: only the compile waits for it.
+    if (!fileName().isEmpty() && mayCompileDespiteErrors())
         compileAndRun(compiler, player, options);
 }
 
@@ -764,14 +802,97 @@ void TMainForm::compileAndRun(const QString& compiler, const QString& player,
     }
     const QStringList arguments =
         editor::compilerArguments(options, FDocument->sourceFormat().encoding, fileName(), game);
+    // Taken before the compile: the text may be edited while the compiler runs.
+    const qsp::Analysis analysis = FDiagnostics->currentAnalysis();
     editor::ToolOutput compilerOutput;
     if (FRunner->compile(compiler, arguments, compilerOutput)) {
-        RunAndWait(player, {game}, true);
+        const std::optional<QString> lost = lostLocationsOfGame(game, analysis);
+        if (!lost) {
+            RunAndWait(player, {game}, true);
+            return;
+        }
+        // The compiler reports success even when a string left open has eaten locations; the
+        // game would start and the locations would be missing from it.
+        if (isVisible())
+            FDialogs->showError(compileFailedMessage,
+                                *lost + u"\n\n"_s + editor::compileFailureDetails(compilerOutput));
         return;
     }
     // A window closed during the compile has no one left to tell.
     if (isVisible())
         FDialogs->showError(compileFailedMessage, editor::compileFailureDetails(compilerOutput));
+}
+
+bool TMainForm::mayCompileDespiteErrors() {
+    const qsp::Analysis& analysis = FDiagnostics->currentAnalysis();
+    const auto errors = std::count_if(
+        analysis.problems.begin(), analysis.problems.end(),
+        [](const qsp::Problem& problem) { return problem.severity == qsp::Severity::Error; });
+    if (errors == 0)
+        return true;
+    pnlProblems->open();
+    return FDialogs->confirmDespite(QMessageBox::Warning, errorsQuestion.arg(errors));
+}
+
+// The headers the author sees in the location list are those the compiler reads and those it
+// loses; the game should hold them all.
+std::optional<QString> TMainForm::lostLocationsOfGame(const QString& game,
+                                                      const qsp::Analysis& analysis) {
+    QFile file(game);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<qsp::GameFile> compiled = qsp::readGameFile(file.readAll());
+    const auto headers = qsizetype(analysis.locations.size() + analysis.lost.size());
+    if (!compiled || compiled->locationCount == headers)
+        return std::nullopt;
+    QString text = lostLocationsMessage.arg(compiled->locationCount).arg(headers);
+    // The names a game in UTF-16 holds tell which header is missing; otherwise the first one
+    // the analyser knows to be lost is.
+    std::optional<qsp::LostHeader> missing;
+    if (!compiled->names.empty()) {
+        std::vector<qsp::LostHeader> all(analysis.lost);
+        for (const qsp::AnalysedLocation& location : analysis.locations)
+            all.push_back({location.name, location.line});
+        std::sort(all.begin(), all.end(),
+                  [](const auto& a, const auto& b) { return a.line < b.line; });
+        for (const qsp::LostHeader& header : all) {
+            if (std::find(compiled->names.begin(), compiled->names.end(), header.name) ==
+                compiled->names.end()) {
+                missing = header;
+                break;
+            }
+        }
+    } else if (!analysis.lost.empty()) {
+        missing = analysis.lost.front();
+    }
+    if (!missing)
+        return text;
+    text += u"\n"_s + missingLocationMessage.arg(missing->name).arg(missing->line + 1);
+    // What swallowed it is the last error before it: a string, a block or a location left open.
+    const auto culprit = std::find_if(
+        analysis.problems.rbegin(), analysis.problems.rend(), [&](const qsp::Problem& problem) {
+            return problem.severity == qsp::Severity::Error && problem.line < missing->line;
+        });
+    if (culprit != analysis.problems.rend())
+        text += swallowedAtMessage.arg(culprit->line + 1);
+    return text + u'.';
+}
+
+void TMainForm::readEndMarker() {
+    try {
+        useEndMarkerOf(editor::splitArguments(
+            FStorage->ReadString(u"CompilerOptions"_s, defaultCompilerOptions)));
+    } catch (const platform::Exception&) {
+        // Options that cannot be split are reported when a compile needs them.
+        useEndMarkerOf({});
+    }
+}
+
+// The compile command does not tell its end marker yet; once it does, this asks it instead. Until
+// then "-e X" is read here, and "-" stands in for the compiler's own default.
+void TMainForm::useEndMarkerOf(const QStringList& options) {
+    const qsizetype at = options.indexOf(u"-e"_s);
+    FDiagnostics->setEndMarker(at >= 0 && at + 1 < options.size() ? options[at + 1] : u"-"_s);
 }
 
 bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,
@@ -854,6 +975,69 @@ void TMainForm::edCodeChange() {
     SetModified(true);
     UpdateEditActions();
     LocUpdateTimer->start();
+    FDiagnostics->textChanged();
+}
+
+void TMainForm::showProblems() {
+    const qsp::Analysis& analysis = FDiagnostics->analysis();
+    FProblemMarks->show(analysis.problems);
+    pnlProblems->setProblems(analysis.problems);
+    qsizetype errors = 0;
+    std::vector<int> errorHeaders;
+    for (const qsp::Problem& problem : analysis.problems) {
+        if (problem.severity != qsp::Severity::Error)
+            continue;
+        ++errors;
+        // The location whose range holds the error: the last header at or above it.
+        const auto below = std::upper_bound(
+            analysis.locations.begin(), analysis.locations.end(), problem.line,
+            [](int line, const qsp::AnalysedLocation& location) { return line < location.line; });
+        if (below != analysis.locations.begin())
+            errorHeaders.push_back(std::prev(below)->line);
+    }
+    std::sort(errorHeaders.begin(), errorHeaders.end());
+    errorHeaders.erase(std::unique(errorHeaders.begin(), errorHeaders.end()), errorHeaders.end());
+    FLocations->setErrorHeaderLines(std::move(errorHeaders));
+    const qsizetype warnings = qsizetype(analysis.problems.size()) - errors;
+    lbProblems->setText(u"Ошибок: %1, предупреждений: %2"_s.arg(errors).arg(warnings));
+    lbProblems->setVisible(!analysis.problems.empty());
+}
+
+void TMainForm::goToNextProblem(bool forward) {
+    const std::vector<qsp::Problem>& problems = FDiagnostics->analysis().problems;
+    if (problems.empty()) {
+        statusBar()->showMessage(noProblemsMessage, statusMessageMs);
+        return;
+    }
+    // In the order of their places in the text: on one line errors come before warnings.
+    std::vector<std::pair<long, std::size_t>> places;
+    for (std::size_t i = 0; i < problems.size(); ++i)
+        places.emplace_back(
+            editor::positionOfLineColumn(*edCode, problems[i].line, problems[i].column), i);
+    std::stable_sort(places.begin(), places.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const long caret = edCode->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    std::size_t chosen = 0;
+    if (forward) {
+        const auto next = std::find_if(places.begin(), places.end(),
+                                       [caret](const auto& place) { return place.first > caret; });
+        chosen = next == places.end() ? places.front().second : next->second;
+    } else {
+        const auto previous =
+            std::find_if(places.rbegin(), places.rend(),
+                         [caret](const auto& place) { return place.first < caret; });
+        chosen = previous == places.rend() ? places.back().second : previous->second;
+    }
+    goToProblem(problems[chosen]);
+    // The list shows where in the whole the problem stands.
+    pnlProblems->open(int(chosen));
+    statusBar()->showMessage(editor::ProblemsList::rowText(problems[chosen]), statusMessageMs);
+}
+
+void TMainForm::goToProblem(const qsp::Problem& problem) {
+    const long position = editor::positionOfLineColumn(*edCode, problem.line, problem.column);
+    edCode->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
+    edCode->setFocus();
 }
 
 // ---- Window events ------------------------------------------------------------------------
@@ -979,6 +1163,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbProblems && event->type() == QEvent::MouseButtonRelease) {
+        pnlProblems->open();
+        return true;
+    }
     if (event->type() == QEvent::ToolTip && qobject_cast<QToolButton*>(watched))
         return true;
     if (watched == lbLocations && isEnterKey(event)) {

@@ -25,15 +25,23 @@ class QTimer;
 namespace editor {
 class CodeEditor;
 class CompileRunner;
+class Diagnostics;
 class Document;
 class FindBar;
 class LocationFilterEdit;
 class LocationFilterModel;
 class LocationJumps;
 class LocationListModel;
+class ProblemMarks;
+class ProblemsList;
 class RecentFilesMenu;
 struct ToolOutput;
 } // namespace editor
+
+namespace qsp {
+struct Analysis;
+struct Problem;
+} // namespace qsp
 
 // The main window: the location list on the left, the QSP code editor on the right, menus, tool
 // bar and status bar. It owns the one open document (editor::Document), the editor's settings
@@ -141,6 +149,13 @@ private:
     bool FormCloseQuery();
     void edCodeChange();
     void LocUpdateTimerTimer();
+    // The problems of the last analysis in the editor, the problems list, the status bar and the
+    // location list.
+    void showProblems();
+    // The next problem after the caret (or the previous one before it), around the end, its row
+    // current in the problems list.
+    void goToNextProblem(bool forward);
+    void goToProblem(const qsp::Problem& problem);
 
     void acFileNewExecute();
     void acFileOpenExecute();
@@ -154,6 +169,14 @@ private:
     bool toolPathsFound(const QString& compiler, const QString& player);
     // The saved document compiled next to itself, and the game started when that worked.
     void compileAndRun(const QString& compiler, const QString& player, const QStringList& options);
+    // False when the analysis finds errors and the user would rather not compile.
+    bool mayCompileDespiteErrors();
+    // What is wrong when the game holds another number of locations than the source's headers;
+    // nothing when it agrees or cannot be read.
+    std::optional<QString> lostLocationsOfGame(const QString& game, const qsp::Analysis& analysis);
+    // The compiler is told the end marker in its options; the live analysis reads with it.
+    void useEndMarkerOf(const QStringList& options);
+    void readEndMarker();
     void acSettingsExecute();
     void acAboutExecute();
     void acSearchGoToLineExecute();
@@ -208,6 +231,8 @@ private:
     QAction* acLocationFilter = nullptr;
     QAction* acGoToReference = nullptr;
     QAction* acGoBack = nullptr;
+    QAction* acNextProblem = nullptr;
+    QAction* acPreviousProblem = nullptr;
     editor::RecentFilesMenu* mnRecentFiles = nullptr;
     QAction* acSearchFind = nullptr;
     QAction* acSearchReplace = nullptr;
@@ -218,9 +243,13 @@ private:
     QMenu* pmEdit = nullptr;
     QLabel* lbEncoding = nullptr;
     QLabel* lbCaret = nullptr;
+    QLabel* lbProblems = nullptr;
     editor::CodeEditor* edCode = nullptr;
     editor::Document* FDocument = nullptr;
     editor::FindBar* pnlFind = nullptr;
+    editor::ProblemsList* pnlProblems = nullptr;
+    editor::Diagnostics* FDiagnostics = nullptr;
+    editor::ProblemMarks* FProblemMarks = nullptr;
     QSplitter* JvSplitter1 = nullptr;
     QListView* lbLocations = nullptr;
     editor::LocationListModel* FLocations = nullptr;

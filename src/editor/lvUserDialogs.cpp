@@ -65,6 +65,14 @@ QMessageBox::StandardButton QtUserDialogs::showMessage(QMessageBox::Icon icon, c
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+bool QtUserDialogs::confirmDespite(QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, window_);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void QtUserDialogs::showError(const QString& text, const QString& details) {
     ErrorDetailsDialog dialog(text, details, window_);
     dialog.exec();

@@ -20,6 +20,10 @@ public:
     // button chosen, or the escape button's answer when the box was closed without a choice.
     virtual QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& text,
                                                     QMessageBox::StandardButtons buttons) = 0;
+    // A Yes/No question about going on despite a danger, where Enter answers No: true for Yes.
+    virtual bool confirmDespite(QMessageBox::Icon icon, const QString& text) {
+        return showMessage(icon, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
     // An error box with an OK button and, below the message, a longer text such as what an
     // outside tool printed.
     virtual void showError(const QString& text, const QString& details) = 0;
@@ -44,6 +48,7 @@ public:
 
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& text,
                                             QMessageBox::StandardButtons buttons) override;
+    bool confirmDespite(QMessageBox::Icon icon, const QString& text) override;
     void showError(const QString& text, const QString& details) override;
     std::optional<QString> chooseFileToOpen(const QString& documentPath) override;
     std::optional<QString> chooseFileToSave(const QString& documentPath) override;

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/lvDiagnostics.h"
+
+#include "editor/lvCodeEditor.h"
+
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::StringLiterals;
+
+namespace editor {
+
+Diagnostics::Diagnostics(CodeEditor& editor, QObject* parent)
+    : QObject(parent), editor_(editor), timer_(new QTimer(this)) {
+    timer_->setObjectName(u"DiagnosticsTimer"_s);
+    timer_->setSingleShot(true);
+    timer_->setInterval(pauseMs);
+    connect(timer_, &QTimer::timeout, this, &Diagnostics::start);
+    connect(&watcher_, &QFutureWatcher<Result>::finished, this, [this] {
+        Result result = watcher_.result();
+        deliver(result.generation, std::move(result.analysis));
+    });
+}
+
+// An analysis still running keeps its own copy of the text and ends on its own; its result is
+// simply never looked at.
+Diagnostics::~Diagnostics() {
+    watcher_.disconnect(this);
+}
+
+void Diagnostics::setEndMarker(const QString& endMarker) {
+    if (endMarker == endMarker_)
+        return;
+    endMarker_ = endMarker;
+    textChanged();
+}
+
+void Diagnostics::textChanged() {
+    ++generation_;
+    timer_->start();
+}
+
+void Diagnostics::start() {
+    // The copy is taken here, on the window's thread: the editor's text may not be read from
+    // another one.
+    watcher_.setFuture(QtConcurrent::run(
+        [generation = generation_, text = editor_.documentText(), endMarker = endMarker_] {
+            return Result{generation, qsp::analyse(text, endMarker)};
+        }));
+}
+
+void Diagnostics::deliver(std::uint64_t generation, qsp::Analysis analysis) {
+    // A change came while this text was analysed: its own analysis follows.
+    if (generation != generation_)
+        return;
+    analysis_ = std::move(analysis);
+    analysed_ = generation;
+    Q_EMIT analysed();
+}
+
+const qsp::Analysis& Diagnostics::currentAnalysis() {
+    if (!isCurrent()) {
+        timer_->stop();
+        deliver(generation_, qsp::analyse(editor_.documentText(), endMarker_));
+    }
+    return analysis_;
+}
+
+} // namespace editor

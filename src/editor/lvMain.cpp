@@ -2,6 +2,7 @@
 #include "editor/lvMain.h"
 
 #include "editor/lvAboutDlg.h"
+#include "editor/lvCheckCommand.h"
 #include "editor/lvCodeEditor.h"
 #include "editor/lvCompileCommand.h"
 #include "editor/lvCompileRunner.h"
@@ -28,7 +29,6 @@
 #include "qsp/lvGameFile.h"
 #include "qsp/lvLocations.h"
 #include "xi/XISimpleSetupDialog.h"
-#include "xi/XIStorage.h"
 
 #include <QActionGroup>
 #include <QClipboard>
@@ -72,7 +72,6 @@ const QString gameOverSourceMessage =
     u"Сохраните исходник под другим именем (например, с расширением .qsp)."_s;
 // The compiler reads "-" at a line start as a location's end only when told so; the template
 // ends its location that way.
-const QString defaultCompilerOptions = u"-e -"_s;
 const QString errorsQuestion =
     u"В исходнике есть ошибки (%1), и игра может выйти не такой, как написана. "
     u"Всё равно скомпилировать?"_s;
@@ -210,9 +209,7 @@ TMainForm::TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs, IxiStoragePt
     createTimer();
     connectCommands();
     InitEditor();
-    FStorage = storage ? std::move(storage)
-                       : TxiSetupStorage::CreateStorage(TxiStorageKind::skRegistry, u"Software"_s,
-                                                        u"Lorvane"_s);
+    FStorage = storage ? std::move(storage) : editor::createUserSettings();
     // The notice comes from inside a settings read or write; it is shown once that is over.
     FSettingsDamageHandler = std::make_unique<platform::ScopedSettingsDamageHandler>(
         [this](const platform::SettingsFileDamage& damage) {
@@ -771,9 +768,9 @@ void TMainForm::acFileRunExecute() {
     const QString player = editor::resolvedToolPath(FStorage->ReadString(u"RunnerPath"_s, {}));
     if (!toolPathsFound(compiler, player))
         return;
-    const QStringList options =
-        editor::splitArguments(FStorage->ReadString(u"CompilerOptions"_s, defaultCompilerOptions));
-    useEndMarkerOf(options);
+    const QStringList options = editor::splitArguments(
+        FStorage->ReadString(u"CompilerOptions"_s, editor::defaultCompilerOptions()));
+    FDiagnostics->setEndMarker(editor::endMarkerOf(options));
     if (isModified())
         SaveDocument();
     // The document is saved whatever the answer: only the compile waits for it.
@@ -878,21 +875,9 @@ std::optional<QString> TMainForm::lostLocationsOfGame(const QString& game,
     return text + u'.';
 }
 
+// Options that cannot be split give the default options' marker here; a compile reports them.
 void TMainForm::readEndMarker() {
-    try {
-        useEndMarkerOf(editor::splitArguments(
-            FStorage->ReadString(u"CompilerOptions"_s, defaultCompilerOptions)));
-    } catch (const platform::Exception&) {
-        // Options that cannot be split are reported when a compile needs them.
-        useEndMarkerOf({});
-    }
-}
-
-// The compile command does not tell its end marker yet; once it does, this asks it instead. Until
-// then "-e X" is read here, and "-" stands in for the compiler's own default.
-void TMainForm::useEndMarkerOf(const QStringList& options) {
-    const qsizetype at = options.indexOf(u"-e"_s);
-    FDiagnostics->setEndMarker(at >= 0 && at + 1 < options.size() ? options[at + 1] : u"-"_s);
+    FDiagnostics->setEndMarker(editor::endMarkerInSettings(*FStorage));
 }
 
 bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,

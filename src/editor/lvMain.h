@@ -175,7 +175,6 @@ private:
     // nothing when it agrees or cannot be read.
     std::optional<QString> lostLocationsOfGame(const QString& game, const qsp::Analysis& analysis);
     // The compiler is told the end marker in its options; the live analysis reads with it.
-    void useEndMarkerOf(const QStringList& options);
     void readEndMarker();
     void acSettingsExecute();
     void acAboutExecute();

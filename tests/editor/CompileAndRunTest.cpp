@@ -615,19 +615,21 @@ TEST_F(CompileAndRunTest, AToolThatCannotStartIsNamedWithTheReason) {
 
 TEST_F(CompileAndRunTest, TheOptionsComeFirstAndWindows1251OnlyAddsItsMode) {
     useWorkingTools();
-    storage->WriteString(u"CompilerOptions"_s, u"-s '# ' -p \"My Password\""_s);
+    // The end marker stays the source's "-", or the source's locations would have no end and the
+    // compile would ask first.
+    storage->WriteString(u"CompilerOptions"_s, u"-e '-' -p \"My Password\""_s);
     start();
     const QString document = openDocument(u"cave.qsp"_s);
     const QString game = editor::gameFilePath(document);
 
     compileAndRun();
     EXPECT_EQ(argumentsOf(compiler),
-              (QStringList{u"-s"_s, u"# "_s, u"-p"_s, u"My Password"_s, u"-a"_s, document, game}));
+              (QStringList{u"-e"_s, u"-"_s, u"-p"_s, u"My Password"_s, u"-a"_s, document, game}));
 
     form->findChild<QAction*>(u"acEncodingUtf8"_s)->trigger();
     compileAndRun();
     EXPECT_EQ(argumentsOf(compiler),
-              (QStringList{u"-s"_s, u"# "_s, u"-p"_s, u"My Password"_s, document, game}));
+              (QStringList{u"-e"_s, u"-"_s, u"-p"_s, u"My Password"_s, document, game}));
     EXPECT_TRUE(dialogs->shown.empty());
 }
 

@@ -65,18 +65,22 @@ int Document::load(const QString& path) {
 std::optional<FileWrite> Document::save(IUserDialogs& dialogs) {
     if (fileName_.isEmpty())
         return saveAs(dialogs);
-    const FileWrite written =
-        writeSourceFile(fileName_, editor_.utf8Text(), editor_.sourceFormat());
-    setModified(false);
-    return written;
+    return saveAs(fileName_);
 }
 
 std::optional<FileWrite> Document::saveAs(IUserDialogs& dialogs) {
     const std::optional<QString> path = dialogs.chooseFileToSave(fileName_);
     if (!path)
         return std::nullopt;
-    setFileName(*path);
-    return save(dialogs);
+    return saveAs(*path);
+}
+
+FileWrite Document::saveAs(const QString& path) {
+    setFileName(path);
+    const FileWrite written =
+        writeSourceFile(fileName_, editor_.utf8Text(), editor_.sourceFormat());
+    setModified(false);
+    return written;
 }
 
 } // namespace editor

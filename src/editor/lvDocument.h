@@ -46,6 +46,8 @@ public:
     // The same under a name asked for, starting from the document's own; the document takes the
     // name before it is written, so a failed write leaves the new name.
     std::optional<FileWrite> saveAs(IUserDialogs& dialogs);
+    // The same under the name the user chose.
+    FileWrite saveAs(const QString& path);
 
 Q_SIGNALS:
     // The name or the modified flag changed: the title changes with them.

@@ -742,7 +742,12 @@ void TMainForm::acFileSaveExecute() {
 }
 
 void TMainForm::acFileSaveAsExecute() {
-    documentSaved(FDocument->saveAs(*FDialogs));
+    if (const std::optional<QString> path = FDialogs->chooseFileToSave(fileName()))
+        acFileSaveAsAccept(*path);
+}
+
+void TMainForm::acFileSaveAsAccept(const QString& path) {
+    documentSaved(FDocument->saveAs(path));
 }
 
 void TMainForm::acSettingsExecute() {

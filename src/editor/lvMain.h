@@ -162,6 +162,7 @@ private:
     void acFileOpenAccept(const QString& path);
     void acFileSaveExecute();
     void acFileSaveAsExecute();
+    void acFileSaveAsAccept(const QString& path);
     void acEncodingExecute(editor::SourceEncoding encoding);
     void acFileRunExecute();
     // False, once the settings have been offered, when the compiler's or the player's path names

@@ -2,13 +2,11 @@
 // The analyser on a big source, measured against a floor taken in the same run: the location
 // index's own scan of the same text, which every edit of a big file already pays for. Times are
 // CPU seconds of the process, so that other work on a shared machine does not count.
+#include "BenchSupport.h"
 #include "qsp/lvAnalyser.h"
 #include "qsp/lvLocations.h"
 
-#include <QDir>
-#include <QFile>
 #include <benchmark/benchmark.h>
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -16,24 +14,12 @@ namespace {
 
 constexpr qsizetype kSourceSize = 10 * 1024 * 1024;
 
-double cpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // The highlighting fixtures of the tests: real QSP text with every kind of token, which the
 // analyser reads as a few locations of its own.
 QString fixtureText() {
     QString text;
-    const QDir folder(QStringLiteral(LORVANE_HIGHLIGHT_FIXTURES));
-    for (const QString& name : folder.entryList({u"*.qsp"_s}, QDir::Files, QDir::Name)) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("cannot read a highlighting fixture");
-        text += QString::fromUtf8(file.readAll());
-        text += u"\n-\n"_s;
-    }
+    for (const QByteArray& fixture : bench::highlightFixtures())
+        text += QString::fromUtf8(fixture) + u"\n-\n"_s;
     return text;
 }
 
@@ -80,7 +66,7 @@ void BM_AnalyseAgainstLocationScan(benchmark::State& state) {
     std::size_t locations = 0;
     std::size_t problems = 0;
     std::size_t lost = 0;
-    const double start = cpuSeconds();
+    const double start = bench::cpuSeconds();
     for (auto _ : state) {
         const qsp::Analysis analysis = qsp::analyse(text, u"-");
         locations = analysis.locations.size();
@@ -88,13 +74,13 @@ void BM_AnalyseAgainstLocationScan(benchmark::State& state) {
         lost = analysis.lost.size();
         benchmark::DoNotOptimize(analysis.locations.data());
     }
-    const double analysing = (cpuSeconds() - start) / double(state.iterations());
-    const double scanStart = cpuSeconds();
+    const double analysing = (bench::cpuSeconds() - start) / double(state.iterations());
+    const double scanStart = bench::cpuSeconds();
     for (benchmark::IterationCount run = 0; run < state.iterations(); ++run) {
         std::vector<qsp::Location> found = qsp::findLocations(utf8);
         benchmark::DoNotOptimize(found.data());
     }
-    const double scanning = (cpuSeconds() - scanStart) / double(state.iterations());
+    const double scanning = (bench::cpuSeconds() - scanStart) / double(state.iterations());
     state.SetBytesProcessed(std::int64_t(state.iterations()) * utf8.size());
     state.counters["locations"] = double(locations);
     state.counters["problems"] = double(problems);

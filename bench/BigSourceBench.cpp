@@ -3,6 +3,7 @@
 // window shown offscreen), each measured against a floor taken in the same run: a bare
 // QsciScintilla with word wrap and a lexer that gives every byte one style, fed the same file.
 // Times are CPU seconds of the process, so that other work on a shared machine does not count.
+#include "BenchSupport.h"
 #include "editor/lvCodeEditor.h"
 #include "editor/lvMain.h"
 #include "editor/lvQspLexer.h"
@@ -10,7 +11,6 @@
 #include "xi/XIStorage.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -31,23 +31,13 @@ namespace {
 
 constexpr qsizetype kMegabyte = 1024 * 1024;
 
-double cpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // ---- Sources ------------------------------------------------------------------------------
 
 // The highlighting fixtures of the tests: real QSP text with every kind of token.
 QByteArray fixtureText() {
     QByteArray text;
-    const QDir folder(QStringLiteral(LORVANE_HIGHLIGHT_FIXTURES));
-    for (const QString& name : folder.entryList({u"*.qsp"_s}, QDir::Files, QDir::Name)) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("cannot read a highlighting fixture");
-        text += file.readAll();
+    for (const QByteArray& fixture : bench::highlightFixtures()) {
+        text += fixture;
         // A fixture may leave a string open; a lone apostrophe on a comment line closes none,
         // so the generated locations after it start in code again.
         text += "\r\n'\r\n";
@@ -176,9 +166,9 @@ public:
         double longest = 0;
         do {
             fired_ = false;
-            const double before = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            const double before = bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            longest = std::max(longest, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before);
+            longest = std::max(longest, bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before);
         } while (fired_ ||
                  std::any_of(seen_.cbegin(), seen_.cend(), [](const QPointer<QTimer>& timer) {
                      return timer && timer->isActive();
@@ -268,10 +258,10 @@ struct Lorvane {
 
 // CPU seconds of opening a file and letting all background work finish.
 template <typename Editor> double openAndSettle(Editor& target, const QString& path) {
-    const double start = cpuSeconds();
+    const double start = bench::cpuSeconds();
     target.open(path);
     settle();
-    return cpuSeconds() - start;
+    return bench::cpuSeconds() - start;
 }
 
 // ---- Goals --------------------------------------------------------------------------------
@@ -319,9 +309,9 @@ void BM_LongestFreezeWhileOpening(benchmark::State& state) {
         Lorvane target;
         double openTime = 0;
         QTimer::singleShot(0, target.window.get(), [&] {
-            const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            const double start = bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             target.open(path);
-            openTime = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+            openTime = bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
         });
         longest = std::max({longest, settle(), openTime});
     }
@@ -334,10 +324,10 @@ double jumpToLastLocation(Lorvane& target) {
     auto* list = target.window->findChild<QListView*>(u"lbLocations"_s);
     const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
     list->selectionModel()->select(last, QItemSelectionModel::ClearAndSelect);
-    const double start = cpuSeconds();
+    const double start = bench::cpuSeconds();
     target.window->GoToLocation();
     QCoreApplication::processEvents();
-    return cpuSeconds() - start;
+    return bench::cpuSeconds() - start;
 }
 
 // A jump to the last location of 10 MB right after opening, and once all is laid out.
@@ -368,11 +358,11 @@ double typeLetterAt(Lorvane& target, int line) {
     settle();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, u"x"_s);
-    const double start = cpuSeconds();
+    const double start = bench::cpuSeconds();
     QApplication::sendEvent(&target.editor, &press);
     QApplication::sendEvent(&target.editor, &release);
     settle();
-    const double spent = cpuSeconds() - start;
+    const double spent = bench::cpuSeconds() - start;
     target.editor.undo();
     return spent;
 }

@@ -3,6 +3,7 @@
 // replacement made by QString::replace on the plain text in the same run. Times are CPU seconds
 // of the process, the two taken in turns, so that other work on a shared machine counts for
 // neither more than for the other.
+#include "BenchSupport.h"
 #include "editor/lvCodeEditor.h"
 #include "editor/lvFindBar.h"
 #include "editor/lvMain.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -25,12 +25,6 @@ namespace {
 constexpr qsizetype kSourceSize = 10 * 1024 * 1024;
 const QString kWord = u"money"_s;
 const QString kReplacement = u"cash"_s;
-
-double cpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // Locations of about 190 characters, Russian text and QSP code, each naming the word twice, once
 // capitalised: about 120,000 matches in any case, half as many matching case.
@@ -57,10 +51,10 @@ Qt::CaseSensitivity caseSensitivity(const benchmark::State& state) {
 // QString::replace on a fresh copy of the text; the seconds it took.
 double plainReplace(Qt::CaseSensitivity cs, qsizetype& count) {
     QString text = sourceText();
-    const double start = cpuSeconds();
+    const double start = bench::cpuSeconds();
     const qsizetype before = text.size();
     text.replace(kWord, kReplacement, cs);
-    const double took = cpuSeconds() - start;
+    const double took = bench::cpuSeconds() - start;
     count = (before - text.size()) / (kWord.size() - kReplacement.size());
     return took;
 }
@@ -81,11 +75,11 @@ void BM_ReplaceAllInText(benchmark::State& state) {
     qsizetype count = 0;
     for (auto _ : state) {
         const QString& text = sourceText();
-        const double start = cpuSeconds();
+        const double start = bench::cpuSeconds();
         const editor::ReplacedRange replaced = search.replaceAll(text, kReplacement);
         const QString result = editor::withReplacement(text, replaced);
         benchmark::DoNotOptimize(result.size());
-        ours += cpuSeconds() - start;
+        ours += bench::cpuSeconds() - start;
         baseline += plainReplace(caseSensitivity(state), count);
         if (replaced.count != count)
             state.SkipWithError("the engine and QString::replace disagree");
@@ -133,10 +127,10 @@ void BM_ReplaceAllInEditor(benchmark::State& state) {
     double baseline = 0;
     qsizetype count = 0;
     for (auto _ : state) {
-        const double start = cpuSeconds();
+        const double start = bench::cpuSeconds();
         bar.replaceAll();
         QApplication::processEvents();
-        ours += cpuSeconds() - start;
+        ours += bench::cpuSeconds() - start;
         state.PauseTiming();
         editor.undo();
         placeCaret();

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BenchSupport.h"
 #include "editor/lvSourceFormat.h"
 #include "platform/base/Cp1251Codec.h"
 
 #include <QStringList>
-#include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -13,29 +13,12 @@ namespace {
 
 constexpr qsizetype kSourceSize = 10 * 1024 * 1024;
 
-// About 40 bytes a line, Russian text mixed with QSP keywords and punctuation, the way
-// game sources look; the location number keeps the lines from being all alike.
-QString sourceLine(int index) {
-    static const std::array kTemplates = {
-        u"#Локация_%1"_s,
-        u"*pl 'Вы стоите у входа (%1).'"_s,
-        u"if obj 'Факел': gt 'Пещера_%1'"_s,
-        u"act 'Идти на север': gt 'Зал_%1'"_s,
-        u"money = money + %1 & *nl"_s,
-        u"! комментарий автора № %1"_s,
-        u"-"_s,
-    };
-    const QString& line = kTemplates[static_cast<std::size_t>(index) % kTemplates.size()];
-    // The end marker has no number to fill in.
-    return line.contains(u"%1") ? line.arg(index) : line;
-}
-
 const QString& generatedText() {
     static const QString text = [] {
         QString lines;
         lines.reserve(kSourceSize + 64);
         for (int index = 0; lines.size() < kSourceSize; ++index) {
-            lines += sourceLine(index);
+            lines += bench::templateSourceLine(index);
             lines += u"\r\n"_s;
         }
         return lines;

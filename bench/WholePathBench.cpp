@@ -5,6 +5,7 @@
 // loops, in turns within one run, so that the ratio tells whether a user could tell them apart.
 // Times are CPU seconds of the process, the least of the rounds, so that other work on a shared
 // machine counts as little as it can.
+#include "BenchSupport.h"
 #include "editor/lvCodeEditor.h"
 #include "editor/lvSourceFormat.h"
 #include "platform/base/Cp1251Codec.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -24,28 +24,12 @@ namespace {
 constexpr qsizetype kSourceSize = 10 * 1024 * 1024;
 constexpr int kRounds = 20;
 
-double cpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// Russian text mixed with QSP keywords and punctuation, CR LF breaks, the way game sources look.
+// The template lines with CR LF breaks, 10 MB in the file's encoding.
 QString sourceText(bool utf8) {
-    static const std::array kTemplates = {
-        u"#Локация_%1"_s,
-        u"*pl 'Вы стоите у входа (%1).'"_s,
-        u"if obj 'Факел': gt 'Пещера_%1'"_s,
-        u"act 'Идти на север': gt 'Зал_%1'"_s,
-        u"money = money + %1 & *nl"_s,
-        u"! комментарий автора № %1"_s,
-        u"-"_s,
-    };
     QString text;
     qsizetype bytes = 0;
     for (int index = 0; bytes < kSourceSize; ++index) {
-        const QString& line = kTemplates[std::size_t(index) % kTemplates.size()];
-        const QString filled = (line.contains(u"%1") ? line.arg(index) : line) + u"\r\n"_s;
+        const QString filled = bench::templateSourceLine(index) + u"\r\n"_s;
         text += filled;
         bytes += utf8 ? filled.toUtf8().size() : filled.size();
     }
@@ -90,9 +74,9 @@ template <typename Step> void compareVectors(benchmark::State& state, Step step)
             // Turns about, so that neither side always follows the other.
             for (const bool wide : {round % 2 == 0, round % 2 != 0}) {
                 platform::allowWideVectors(wide);
-                const double start = cpuSeconds();
+                const double start = bench::cpuSeconds();
                 step();
-                least[wide ? 0 : 1] = std::min(least[wide ? 0 : 1], cpuSeconds() - start);
+                least[wide ? 0 : 1] = std::min(least[wide ? 0 : 1], bench::cpuSeconds() - start);
             }
         }
     }

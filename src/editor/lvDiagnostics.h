@@ -36,8 +36,6 @@ public:
     const qsp::Analysis& analysis() const { return analysis_; }
     // True when the last analysis delivered is of the text as it is now.
     bool isCurrent() const { return analysed_ == generation_; }
-    // True while a change waits for its pause or its analysis.
-    bool isPending() const { return !isCurrent(); }
     // The analysis of the text as it is now, made here and at once when the last one is stale.
     const qsp::Analysis& currentAnalysis();
 

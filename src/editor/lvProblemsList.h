@@ -23,7 +23,6 @@ public:
     explicit ProblemsList(QWidget* parent = nullptr);
 
     void setProblems(const std::vector<qsp::Problem>& problems);
-    const std::vector<qsp::Problem>& problems() const { return problems_; }
     // Shows the list with a row current, the first when none is given or none was before; the
     // focus stays where it is.
     void open(int row = -1);

@@ -91,8 +91,8 @@ protected:
     // The pause after a change, then the analysis on its thread.
     void waitForAnalysis() {
         editor::Diagnostics& diagnostics = *form->findChild<editor::Diagnostics*>();
-        waitUntil([&] { return !diagnostics.isPending(); });
-        ASSERT_FALSE(diagnostics.isPending());
+        waitUntil([&] { return diagnostics.isCurrent(); });
+        ASSERT_TRUE(diagnostics.isCurrent());
     }
 
     static void waitUntil(const std::function<bool()>& done) {

@@ -217,6 +217,7 @@ private:
                     continue;
                 }
                 quote_ = QChar();
+                closedOnLine_ = line_;
             } else if (c == u'{') {
                 if (braces_.empty())
                     braceCulprit_ = -1;
@@ -226,7 +227,11 @@ private:
                     braces_.pop_back();
             } else if (isQuote(c)) {
                 quote_ = c;
-                quoteAt_ = {line_, column};
+                // One quote left out turns the strings after it inside out, and each of them
+                // then closes on the line where the next one opens. The slip is where that
+                // chain starts, not at the last quote, which may be many lines further on.
+                if (closedOnLine_ != line_)
+                    quoteAt_ = {line_, column};
                 stringCulprit_ = -1;
             }
             ++i;
@@ -252,6 +257,7 @@ private:
         inBase_ = false;
         inBaseAction_ = false;
         endCulprit_ = -1;
+        closedOnLine_ = -1;
         blocks_.clear();
     }
 
@@ -782,7 +788,10 @@ private:
     int line_ = 0;
     bool inLocation_ = false;
     QChar quote_;
+    // Where the open string's chain of strings starts (see readText).
     Position quoteAt_;
+    // The line where the location's last string closed.
+    int closedOnLine_ = -1;
     std::vector<Position> braces_;
     std::vector<Culprit> culprits_;
     int stringCulprit_ = -1;

@@ -138,6 +138,12 @@ TEST(AnalyserProblems, OpenStringsAndBraces) {
         {"a string open in the last location",
          u"#A\n-\n#B\n\"x\n-\n"_s,
          {error(3, 0, 1, u"Незакрытая строка: локация «B» не будет закрыта"_s)}},
+        {"a quote left out, found where the strings after it turn inside out",
+         u"#A\npl 'x\np 'y' + 'z'\nx = 1\ngt 'y'\n-\n#B\n-\n"_s,
+         {error(1, 3, 4, u"Незакрытая строка: локация «B» будет потеряна компилятором"_s)}},
+        {"a string left open after a closed one",
+         u"#A\npl 'x\ny'\np 'z\n-\n#B\n-\n"_s,
+         {error(3, 2, 3, u"Незакрытая строка: локация «B» будет потеряна компилятором"_s)}},
         {"strings and blocks across lines are fine", u"#A\n'a\nb'\n{\nc\n}\n-\n"_s, {}},
     };
     for (const ProblemCase& problemCase : cases)

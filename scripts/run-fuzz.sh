@@ -18,15 +18,16 @@ shift 2
 # harness that builds widgets or rewrites files runs thousands of inputs a second.
 declare -A max_len=(
   [xml_reader]=8192 [xi_description]=4096 [event_call]=8192 [registry_file]=4096
-  [ini_file]=4096 [source_file]=8192 [highlighter]=2048
+  [ini_file]=4096 [source_file]=8192 [highlighter]=2048 [analyser]=4096
 )
 declare -A dictionary=(
   [xml_reader]=xml.dict [xi_description]=xml.dict [source_file]=qsp.dict [highlighter]=qsp.dict
+  [analyser]=qsp.dict
 )
 
 harnesses=("$@")
 [[ ${#harnesses[@]} -eq 0 ]] && harnesses=(xml_reader xi_description event_call registry_file
-                                            ini_file source_file highlighter)
+                                            ini_file source_file highlighter analyser)
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

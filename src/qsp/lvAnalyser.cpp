@@ -76,6 +76,11 @@ QString lossText(const std::vector<QString>& names) {
     return text + u" будут потеряны компилятором"_s;
 }
 
+struct Position {
+    int line = 0;
+    int column = 0;
+};
+
 // What keeps a header from being read as one: an open string, an open brace block, or a
 // location with no end line before it.
 struct Culprit {
@@ -289,7 +294,7 @@ private:
     int currentCulprit() {
         if (!quote_.isNull()) {
             if (stringCulprit_ < 0)
-                stringCulprit_ = newCulprit(Culprit::Kind::String, quoteAt_.line, quoteAt_.column);
+                stringCulprit_ = stringCulpritAt(quoteAt_);
             return stringCulprit_;
         }
         if (!braces_.empty()) {
@@ -417,14 +422,22 @@ private:
         }
     }
 
-    // The culprit of the base string that opens at open, made once.
+    // The culprit of the base string that opens at open.
     int baseCulprit(qsizetype lineStart, int firstLine, qsizetype open) {
-        const auto [line, column] =
-            positionIn(text_.sliced(lineStart), open - lineStart, firstLine);
-        if (!culprits_.empty() && culprits_.back().kind == Culprit::Kind::String &&
-            culprits_.back().line == line && culprits_.back().column == column)
-            return int(culprits_.size()) - 1;
-        return newCulprit(Culprit::Kind::String, line, column);
+        return stringCulpritAt(positionIn(text_.sliced(lineStart), open - lineStart, firstLine));
+    }
+
+    // The culprit of the open string reported at a place, made once: all strings of one
+    // inside-out chain point at the same slip.
+    int stringCulpritAt(Position place) {
+        const int location = int(result_.locations.size()) - 1;
+        for (int i = int(culprits_.size()) - 1; i >= 0 && culprits_[i].location == location; --i) {
+            const Culprit& culprit = culprits_[i];
+            if (culprit.kind == Culprit::Kind::String && culprit.line == place.line &&
+                culprit.column == place.column)
+                return i;
+        }
+        return newCulprit(Culprit::Kind::String, place.line, place.column);
     }
 
     void reportCulprits() {
@@ -760,11 +773,6 @@ private:
         }
         return last == u':';
     }
-
-    struct Position {
-        int line = 0;
-        int column = 0;
-    };
 
     // A position in a line of code that starts a line of the text and may hold breaks.
     static Position positionIn(QStringView code, qsizetype at, int firstLine) {

@@ -232,10 +232,11 @@ private:
                     braces_.pop_back();
             } else if (isQuote(c)) {
                 quote_ = c;
-                // One quote left out turns the strings after it inside out, and each of them
-                // then closes on the line where the next one opens. The slip is where that
-                // chain starts, not at the last quote, which may be many lines further on.
-                if (closedOnLine_ != line_)
+                // One quote left out turns the strings after it inside out: a string then runs
+                // across a break and closes on the line where the next one opens. The slip is
+                // where that chain starts, not at the last quote, which may be many lines
+                // further on. A string closed on the line it opened in starts no chain.
+                if (closedOnLine_ != line_ || quoteAt_.line == line_)
                     quoteAt_ = {line_, column};
                 stringCulprit_ = -1;
             }

@@ -76,8 +76,9 @@ const QString errorsQuestion =
     u"В исходнике есть ошибки (%1), и игра может выйти не такой, как написана. "
     u"Всё равно скомпилировать?"_s;
 const QString lostLocationsMessage = u"В игре локаций: %1, а в исходнике их заголовков: %2."_s;
-const QString missingLocationMessage = u"Локация «%1» (строка %2) не попала в игру"_s;
-const QString swallowedAtMessage = u": её поглотило то, что открыто в строке %1"_s;
+// Each sentence on a line of its own: the details keep the compiler's lines unwrapped.
+const QString missingLocationMessage = u"Локация «%1» (строка %2) не попала в игру."_s;
+const QString swallowedAtMessage = u"Её поглотило то, что открыто в строке %1."_s;
 const QString noProblemsMessage = u"Проблем нет"_s;
 // The encodings a document may be saved in, in menu order, with their commands' names.
 const struct {
@@ -876,8 +877,8 @@ std::optional<QString> TMainForm::lostLocationsOfGame(const QString& game,
             return problem.severity == qsp::Severity::Error && problem.line < missing->line;
         });
     if (culprit != analysis.problems.rend())
-        text += swallowedAtMessage.arg(culprit->line + 1);
-    return text + u'.';
+        text += u"\n"_s + swallowedAtMessage.arg(culprit->line + 1);
+    return text;
 }
 
 // Options that cannot be split give the default options' marker here; a compile reports them.

@@ -340,7 +340,8 @@ TEST_F(ProblemsTest, AGameWithoutEveryLocationOfTheSourceIsACompileFailure) {
         {"as many as the headers", u"#Начало\n-\n#Конец\n-\n"_s, game({u"a"_s, u"b"_s}, false), {}},
         {"one lost", troubledSource, game({u"a"_s, u"b"_s}, false),
          u"В игре локаций: 2, а в исходнике их заголовков: 3.\n"
-         u"Локация «Сад» (строка 7) не попала в игру: её поглотило то, что открыто в строке 5."_s},
+         u"Локация «Сад» (строка 7) не попала в игру.\n"
+         u"Её поглотило то, что открыто в строке 5."_s},
         {"the names of a UTF-16 game tell which", troubledSource,
          game({u"Начало"_s, u"Сад"_s}, true),
          u"В игре локаций: 2, а в исходнике их заголовков: 3.\n"

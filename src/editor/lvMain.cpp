@@ -342,7 +342,10 @@ void TMainForm::createMenus() {
     edit->addActions(
         {acSearchFind, acSearchReplace, acSearchNext, acSearchPrevious, acSearchGoToLine});
     addMenuBarMenu(u"&Запуск"_s)->addAction(acFileRun);
-    addMenuBarMenu(u"П&ереход"_s)->addActions({acLocationFilter, acGoToReference, acGoBack});
+    QMenu* navigate = addMenuBarMenu(u"П&ереход"_s);
+    navigate->addActions({acLocationFilter, acGoToReference, acGoBack});
+    navigate->addSeparator();
+    navigate->addActions({acNextProblem, acPreviousProblem});
     addMenuBarMenu(u"&Помощь"_s)->addAction(acAbout);
     addMenuKey(Qt::Key_F10, file);
 

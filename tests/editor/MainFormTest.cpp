@@ -1047,8 +1047,12 @@ TEST_F(MainFormTest, MenusAndToolBarHoldTheCommandsInOrder) {
                                                                  u"acSearchPrevious"_s,
                                                                  u"acSearchGoToLine"_s}));
     EXPECT_EQ(namesOf(menus[2]->menu()->actions()), QStringList{u"acFileRun"_s});
-    EXPECT_EQ(namesOf(menus[3]->menu()->actions()),
-              (QStringList{u"acLocationFilter"_s, u"acGoToReference"_s, u"acGoBack"_s}));
+    EXPECT_EQ(namesOf(menus[3]->menu()->actions()), (QStringList{u"acLocationFilter"_s,
+                                                                 u"acGoToReference"_s,
+                                                                 u"acGoBack"_s,
+                                                                 {},
+                                                                 u"acNextProblem"_s,
+                                                                 u"acPreviousProblem"_s}));
     EXPECT_EQ(namesOf(menus[4]->menu()->actions()), QStringList{u"acAbout"_s});
     EXPECT_EQ(namesOf(form->findChild<QMenu*>(u"pmEdit"_s)->actions()),
               (QStringList{u"acEditCopy"_s,

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -139,93 +141,128 @@ private:
         result_.problems.push_back({severity, line, column, line, endColumn, std::move(message)});
     }
 
+    // The characters that matter outside a string: the quotes, the braces and the breaks.
+    static bool isCodeMark(QChar c) {
+        const char16_t code = c.unicode();
+        return code == u'\'' || code == u'"' || code == u'{' || code == u'}' || code == u'\r' ||
+               code == u'\n';
+    }
+
     // One pass, in the compiler's order: a header outside a location; at a line start outside
-    // strings and braces, an end line; otherwise one character at a time.
+    // strings and braces, an end line; otherwise the marks of the line, up to its break. A line
+    // of code that ends outside strings and braces is checked once, as a whole.
     void readText() {
         qsizetype i = start_;
-        qsizetype lineStart = i;
         qsizetype logicalStart = i;
         int logicalLine = 0;
-        bool atLineStart = true;
+        // Whether the text ends inside a line rather than after a break.
+        bool midLine = false;
         while (i < text_.size()) {
-            if (atLineStart) {
-                atLineStart = false;
+            const qsizetype lineStart = i;
+            if (!inLocation_) {
                 const qsizetype end = lineEnd(i);
-                if (!inLocation_) {
-                    if (text_[i] == u'#')
-                        openLocation(headerName(text_.sliced(i + 1, end - i - 1)), int(end - i));
-                    i = afterBreak(end);
-                    lineStart = i;
-                    ++line_;
-                    atLineStart = true;
-                    continue;
-                }
-                const bool inCode = quote_.isNull() && braces_.empty();
-                if (inCode && startsWithText(text_.sliced(i), endMarker_)) {
-                    closeLocation(line_);
-                    i = afterBreak(end);
-                    lineStart = i;
-                    ++line_;
-                    atLineStart = true;
-                    continue;
-                }
-                if (inCode) {
-                    if (const std::optional<qsizetype> skipFrom = readBaseLine(i)) {
-                        const qsizetype stop = lineEnd(*skipFrom);
-                        skipBaseLines(i, stop);
-                        if (stop == text_.size()) {
-                            i = stop;
-                            break;
-                        }
-                        i = afterBreak(stop);
-                        lineStart = i;
-                        ++line_;
-                        atLineStart = true;
-                        continue;
-                    }
-                }
                 if (text_[i] == u'#')
-                    loseHeader(headerName(text_.sliced(i + 1, end - i - 1)), currentCulprit());
-                if (inCode) {
-                    logicalStart = i;
-                    logicalLine = line_;
-                    references_.push_back({line_, text_.sliced(i, end - i)});
-                }
-            }
-            const QChar c = text_[i];
-            if (isBreak(c)) {
-                if (quote_.isNull() && braces_.empty())
-                    checkCode(text_.sliced(logicalStart, i - logicalStart), logicalLine);
-                i = afterBreak(i);
-                lineStart = i;
-                ++line_;
-                atLineStart = true;
+                    openLocation(headerName(text_.sliced(i + 1, end - i - 1)), int(end - i));
+                i = nextLine(end);
                 continue;
             }
-            const int column = int(i - lineStart);
-            if (!quote_.isNull()) {
-                // Most of a source's text is in its strings, where only the quote and a break
-                // count.
-                if (c != quote_) {
-                    ++i;
-                    while (i < text_.size() && text_[i] != quote_ && !isBreak(text_[i]))
-                        ++i;
+            const bool inCode = quote_.isNull() && braces_.empty();
+            if (inCode && startsWithText(text_.sliced(i), endMarker_)) {
+                closeLocation(line_);
+                i = nextLine(lineEnd(i));
+                continue;
+            }
+            if (inCode) {
+                if (const std::optional<qsizetype> skipFrom = readBaseLine(i)) {
+                    const qsizetype stop = lineEnd(*skipFrom);
+                    skipBaseLines(i, stop);
+                    if (stop == text_.size()) {
+                        i = stop;
+                        midLine = true;
+                        break;
+                    }
+                    i = nextLine(stop);
                     continue;
                 }
-                if (i + 1 < text_.size() && text_[i + 1] == quote_) {
+            }
+            if (text_[i] == u'#')
+                loseHeader(headerName(text_.sliced(i + 1, lineEnd(i) - i - 1)), currentCulprit());
+            if (inCode) {
+                logicalStart = i;
+                logicalLine = line_;
+            }
+            i = readMarks(i, lineStart);
+            if (inCode)
+                referenceLine_ = {line_, text_.sliced(lineStart, i - lineStart)};
+            if (i == text_.size()) {
+                midLine = true;
+                break;
+            }
+            if (quote_.isNull() && braces_.empty())
+                checkCode(text_.sliced(logicalStart, i - logicalStart), logicalLine);
+            i = nextLine(i);
+        }
+        // A line of code that the text ends in is read for its jumps as it stands.
+        if (referenceLine_)
+            references_.push_back(*std::exchange(referenceLine_, std::nullopt));
+        if (!inLocation_)
+            return;
+        if (!quote_.isNull() || !braces_.empty()) {
+            culprits_[currentCulprit()].openAtEnd = true;
+        } else if (baseStringOpenAtEnd_) {
+            // The compiler stops reading there; the string is the error.
+        } else {
+            if (midLine)
+                checkCode(text_.sliced(logicalStart), logicalLine);
+            culprits_[missingEndCulprit()].openAtEnd = true;
+        }
+        closeLocation(std::nullopt);
+    }
+
+    qsizetype nextLine(qsizetype breakAt) {
+        ++line_;
+        return afterBreak(breakAt);
+    }
+
+    // Follows the strings and braces of the line that starts at lineStart, from i up to its
+    // break (or the text's end), which it returns.
+    qsizetype readMarks(qsizetype i, qsizetype lineStart) {
+        const qsizetype size = text_.size();
+        while (i < size) {
+            if (!quote_.isNull()) {
+                // Most of a source's text is in its strings, where only the quote and a break
+                // count; both quotes and both breaks are below every letter.
+                const char16_t quote = quote_.unicode();
+                while (i < size && (text_[i].unicode() > u'\'' ||
+                                    (text_[i].unicode() != quote && !isBreak(text_[i]))))
+                    ++i;
+                if (i == size || isBreak(text_[i]))
+                    return i;
+                if (i + 1 < size && text_[i + 1] == quote_) {
                     i += 2;
                     continue;
                 }
                 quote_ = QChar();
                 closedOnLine_ = line_;
-            } else if (c == u'{') {
+                ++i;
+                continue;
+            }
+            while (i < size && !isCodeMark(text_[i]))
+                ++i;
+            if (i == size)
+                return i;
+            const QChar c = text_[i];
+            if (isBreak(c))
+                return i;
+            const int column = int(i - lineStart);
+            if (c == u'{') {
                 if (braces_.empty())
                     braceCulprit_ = -1;
                 braces_.push_back({line_, column});
             } else if (c == u'}') {
                 if (!braces_.empty())
                     braces_.pop_back();
-            } else if (isQuote(c)) {
+            } else {
                 quote_ = c;
                 // One quote left out turns the strings after it inside out, and each of them
                 // then closes on the line where the next one opens. The slip is where that
@@ -236,18 +273,7 @@ private:
             }
             ++i;
         }
-        if (!inLocation_)
-            return;
-        if (!quote_.isNull() || !braces_.empty()) {
-            culprits_[currentCulprit()].openAtEnd = true;
-        } else if (baseStringOpenAtEnd_) {
-            // The compiler stops reading there; the string is the error.
-        } else {
-            if (!atLineStart)
-                checkCode(text_.sliced(logicalStart), logicalLine);
-            culprits_[missingEndCulprit()].openAtEnd = true;
-        }
-        closeLocation(std::nullopt);
+        return i;
     }
 
     void openLocation(QString name, int headerWidth) {
@@ -480,11 +506,6 @@ private:
         }
     }
 
-    void checkCode(QStringView code, int firstLine) {
-        checkBlocks(code, firstLine);
-        checkCalls(code, firstLine);
-    }
-
     // The position is looked for only for a problem: it takes a walk from the code's start.
     void reportCount(const Builtin& builtin, QStringView written, int count, QStringView code,
                      qsizetype at, int firstLine, bool statement) {
@@ -500,40 +521,90 @@ private:
                        u": аргументов %1, а нужно "_s.arg(count) + wanted);
     }
 
-    // The argument counts of the built-in statements that start the line or follow "&" or
-    // "else", and of the built-in functions called with parentheses anywhere in it.
-    void checkCalls(QStringView code, int firstLine) {
-        bool statementStarts = true;
+    // One walk over a line of code (a string or brace block spanning lines makes it several lines
+    // of the text) for its block structure and its calls.
+    //
+    // Blocks: a line whose first statement is if, act or loop and whose last character outside
+    // strings and braces is ":" opens a block up to its end; a line whose first statement is
+    // "end" closes the innermost one (the player looks at first statements only).
+    //
+    // Calls: the argument counts of the built-in statements that start the line or follow "&"
+    // or "else", and of the built-in functions called with parentheses anywhere in it.
+    //
+    // A statement that starts with "!" is a comment up to the line's end. The two readings part
+    // only at a "*", which starts a statement's name for the calls and is punctuation for the
+    // blocks, so each keeps its own idea of where a statement starts.
+    void checkCode(QStringView code, int firstLine) {
+        if (walkCode(code, firstLine) && referenceLine_)
+            references_.push_back(*referenceLine_);
+        referenceLine_.reset();
+    }
+
+    // True when the line may name a location: it has a jump or a func call, or braces, whose
+    // inside the names are looked for too.
+    bool walkCode(QStringView code, int firstLine) {
+        bool mayName = false;
+        bool callsStart = true;
+        bool blocksStart = true;
+        bool firstStatement = true;
+        bool calls = true;
+        bool blocks = true;
         qsizetype i = 0;
         while (i < code.size()) {
             const QChar c = code[i];
-            if (isBlank(c) || isBreak(c)) {
+            if (isBlank(c)) {
                 ++i;
                 continue;
             }
-            if (statementStarts && c == u'!')
-                return;
-            if (isQuote(c) || c == u'{') {
-                i = skipEnclosed(code, i);
-                statementStarts = false;
+            if (c == u'!') {
+                calls = calls && !callsStart;
+                blocks = blocks && !blocksStart;
+                if (!calls && !blocks)
+                    return mayName;
+            }
+            if (isBreak(c)) {
+                blocksStart = false;
+                ++i;
                 continue;
             }
             if (c == u'&') {
-                statementStarts = true;
+                callsStart = true;
+                blocksStart = true;
+                firstStatement = false;
                 ++i;
                 continue;
             }
-            const bool starred = statementStarts && c == u'*';
+            if (isQuote(c) || c == u'{') {
+                mayName = mayName || c == u'{';
+                i = skipEnclosed(code, i);
+                callsStart = false;
+                blocksStart = false;
+                continue;
+            }
+            const bool starred = calls && callsStart && c == u'*';
             if (!isNameCharacter(c) && !starred) {
-                statementStarts = false;
+                callsStart = false;
+                blocksStart = false;
                 ++i;
                 continue;
             }
-            const qsizetype end = wordEnd(code, starred ? i + 1 : i);
+            const qsizetype nameStart = starred ? i + 1 : i;
+            const qsizetype end = wordEnd(code, nameStart);
             const QStringView word = code.sliced(i, end - i);
+            const QStringView name = code.sliced(nameStart, end - nameStart);
+            mayName = mayName || namesLocation(name);
+            if (blocks) {
+                if (!starred && blocksStart && firstStatement)
+                    blocks = checkBlockWord(code, name, i, end, firstLine);
+                blocksStart = isWord(name, u"else");
+            }
+            if (!calls) {
+                i = end;
+                continue;
+            }
             qsizetype next = end;
-            if (statementStarts && checkStatement(code, i, end, firstLine, next)) {
-                statementStarts = false;
+            if (callsStart && checkStatement(code, i, end, firstLine, next)) {
+                callsStart = false;
                 i = next;
                 continue;
             }
@@ -546,9 +617,54 @@ private:
                                 code, i, firstLine, false);
                 }
             }
-            statementStarts = isWord(word, u"else");
+            callsStart = isWord(word, u"else");
             i = end;
         }
+        return mayName;
+    }
+
+    // The words that may take a location's name (see locationReferences), looked at first for
+    // what they start with, as most words are none of them.
+    static bool namesLocation(QStringView word) {
+        if (word.size() < 2 || word.size() > 5)
+            return false;
+        switch (word[0].unicode()) {
+        case u'g':
+        case u'G':
+            return isWord(word, u"gt") || isWord(word, u"gs") || isWord(word, u"goto") ||
+                   isWord(word, u"gosub");
+        case u'x':
+        case u'X':
+            return isWord(word, u"xgt") || isWord(word, u"xgoto");
+        case u'f':
+        case u'F':
+            return isWord(word, u"func");
+        case u'$':
+            return isWord(word, u"$func");
+        default:
+            // A letter outside ASCII may fold to one of them (the Kelvin sign to "k").
+            return word[0].unicode() >= 0x80;
+        }
+    }
+
+    // The first word of a line's first statement, for the blocks; false once the line has
+    // opened a block, which is all its blocks say.
+    bool checkBlockWord(QStringView code, QStringView word, qsizetype begin, qsizetype end,
+                        int firstLine) {
+        if (isWord(word, u"end")) {
+            if (blocks_.empty()) {
+                const auto [line, column] = positionIn(code, begin, firstLine);
+                addProblem(Severity::Error, line, column, column + 3,
+                           u"Лишний «end»: нет открытого блока"_s);
+            } else {
+                blocks_.pop_back();
+            }
+        } else if (opensBlock(word) && endsWithColon(code, end)) {
+            const auto [line, column] = positionIn(code, begin, firstLine);
+            blocks_.push_back({word.toString().toLower(), line, column});
+            return false;
+        }
+        return true;
     }
 
     // Checks the statement whose first word runs from begin to end, if it is a built-in one, and
@@ -634,8 +750,10 @@ private:
     // The arguments of a list, written bare or in one pair of parentheses around all of them.
     static int countArguments(QStringView arguments) {
         arguments = arguments.trimmed();
+        // A parenthesis left open at the line's end, alone, wraps no arguments.
         if (arguments.startsWith(u'(') && skipGroup(arguments, 0) == arguments.size())
-            arguments = arguments.sliced(1, arguments.size() - 2).trimmed();
+            arguments = arguments.size() < 2 ? QStringView()
+                                             : arguments.sliced(1, arguments.size() - 2).trimmed();
         if (arguments.isEmpty())
             return 0;
         int count = 1;
@@ -654,92 +772,43 @@ private:
         return count;
     }
 
-    // The block structure of one line of code (a string or brace block spanning lines makes it
-    // several lines of the text). A line whose first statement is if, act or loop and whose last
-    // character outside strings and braces is ":" opens a block up to its end; a line whose first
-    // statement is "end" closes the innermost one (the player looks at first statements only). A
-    // statement that starts with "!" is a comment up to the line's end.
-    void checkBlocks(QStringView code, int firstLine) {
-        bool statementStarts = true;
-        bool firstStatement = true;
-        qsizetype i = 0;
-        while (i < code.size()) {
-            const QChar c = code[i];
-            if (isBlank(c)) {
-                ++i;
-                continue;
-            }
-            if (statementStarts && c == u'!')
-                return;
-            if (c == u'&') {
-                statementStarts = true;
-                firstStatement = false;
-                ++i;
-                continue;
-            }
-            if (isQuote(c) || c == u'{') {
-                i = skipEnclosed(code, i);
-                statementStarts = false;
-                continue;
-            }
-            if (!isNameCharacter(c)) {
-                statementStarts = false;
-                ++i;
-                continue;
-            }
-            qsizetype end = i;
-            while (end < code.size() && isNameCharacter(code[end]))
-                ++end;
-            const QStringView word = code.sliced(i, end - i);
-            if (statementStarts && firstStatement) {
-                if (isWord(word, u"end")) {
-                    if (blocks_.empty()) {
-                        const auto [line, column] = positionIn(code, i, firstLine);
-                        addProblem(Severity::Error, line, column, column + 3,
-                                   u"Лишний «end»: нет открытого блока"_s);
-                    } else {
-                        blocks_.pop_back();
-                    }
-                } else if (opensBlock(word) && endsWithColon(code, end)) {
-                    const auto [line, column] = positionIn(code, i, firstLine);
-                    blocks_.push_back({word.toString().toLower(), line, column});
-                    return;
-                }
-            }
-            statementStarts = isWord(word, u"else");
-            i = end;
-        }
-    }
-
     static bool opensBlock(QStringView word) {
         return isWord(word, u"if") || isWord(word, u"act") || isWord(word, u"loop");
+    }
+
+    // The index after the string whose opening quote is at i (the end of code when it stays
+    // open). Strings are most of a source: the quote is looked for, not stepped to.
+    static qsizetype skipString(QStringView code, qsizetype i) {
+        const QChar quote = code[i];
+        for (;;) {
+            const qsizetype close = code.indexOf(quote, i + 1);
+            if (close < 0)
+                return code.size();
+            if (close + 1 == code.size() || code[close + 1] != quote)
+                return close + 1;
+            i = close + 1;
+        }
     }
 
     // The index after the string or brace block that starts at i (the end of code when it stays
     // open); a brace block holds strings whose braces do not count.
     static qsizetype skipEnclosed(QStringView code, qsizetype i) {
+        if (isQuote(code[i]))
+            return skipString(code, i);
         int depth = 0;
-        QChar quote;
-        for (; i < code.size(); ++i) {
+        while (i < code.size()) {
             const QChar c = code[i];
-            if (!quote.isNull()) {
-                if (c == quote) {
-                    if (i + 1 < code.size() && code[i + 1] == quote)
-                        ++i;
-                    else {
-                        quote = QChar();
-                        if (depth == 0)
-                            return i + 1;
-                    }
-                }
-            } else if (isQuote(c)) {
-                quote = c;
-            } else if (c == u'{') {
+            if (isQuote(c)) {
+                i = skipString(code, i);
+                continue;
+            }
+            if (c == u'{') {
                 ++depth;
             } else if (c == u'}') {
                 if (--depth == 0)
                     return i + 1;
             }
+            ++i;
         }
         return i;
     }
@@ -805,6 +874,9 @@ private:
     // The strings of the base line being read, from the opening quote to after the closing one.
     std::vector<std::pair<qsizetype, qsizetype>> baseStrings_;
     bool baseStringOpenAtEnd_ = false;
+    // The first line of the text of the line of code being read, and those of the lines of code
+    // read that may name a location.
+    std::optional<std::pair<int, QStringView>> referenceLine_;
     std::vector<std::pair<int, QStringView>> references_;
     QHash<QString, int> locationKeys_;
 };

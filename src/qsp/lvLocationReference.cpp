@@ -80,18 +80,13 @@ std::optional<qsizetype> quotedEnd(QStringView line, qsizetype start) {
 // The string whose opening quote is at start; nothing when the line ends inside it.
 std::optional<QuotedText> readQuoted(QStringView line, qsizetype start) {
     const QChar quote = line[start];
-    QString text;
-    for (qsizetype i = start + 1; i < line.size(); ++i) {
-        if (line[i] != quote) {
-            text += line[i];
-        } else if (i + 1 < line.size() && line[i + 1] == quote) {
-            text += quote;
-            ++i;
-        } else {
-            return QuotedText{text, i + 1};
-        }
-    }
-    return std::nullopt;
+    const std::optional<qsizetype> end = quotedEnd(line, start);
+    if (!end)
+        return std::nullopt;
+    // A doubled quote stands for one; the rest of the string is copied as it is, at once.
+    QString text = line.sliced(start + 1, *end - start - 2).toString();
+    text.replace(QString(2, quote), QString(quote));
+    return QuotedText{text, *end};
 }
 
 // The first argument after a keyword that ends at from, when it is one string and nothing more:

@@ -246,6 +246,10 @@ TEST(AnalyserProblems, ArgumentCounts) {
          u"#A\npl 'a,b' + str(arr[1, 2]) + {x, y}\n-\n"_s,
          {}},
         {"a variable named like a statement", u"#A\np = 1, 2\npl[0] = 3\nwait += 1\n-\n"_s, {}},
+        {"a parenthesis left open at the line's end",
+         u"#A\ngt (\nx = max(\n-\n"_s,
+         {warning(1, 0, 2, u"Оператор «gt»: аргументов 0, а нужно от 1 до 20"_s),
+          warning(2, 4, 7, u"Функция «max»: аргументов 0, а нужно от 1 до 20"_s)}},
     };
     for (const ProblemCase& problemCase : cases)
         expectProblems(problemCase);

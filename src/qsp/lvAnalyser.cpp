@@ -190,6 +190,7 @@ private:
             if (inCode) {
                 logicalStart = i;
                 logicalLine = line_;
+                strings_.clear();
             }
             i = readMarks(i, lineStart);
             if (inCode)
@@ -244,6 +245,7 @@ private:
                 }
                 quote_ = QChar();
                 closedOnLine_ = line_;
+                strings_.push_back({stringStart_, i + 1});
                 ++i;
                 continue;
             }
@@ -264,6 +266,7 @@ private:
                     braces_.pop_back();
             } else {
                 quote_ = c;
+                stringStart_ = i;
                 // One quote left out turns the strings after it inside out, and each of them
                 // then closes on the line where the next one opens. The slip is where that
                 // chain starts, not at the last quote, which may be many lines further on.
@@ -716,7 +719,7 @@ private:
 
     // The index after the parenthesis or bracket group that opens at i, strings and braces
     // inside it skipped; the end of code when it stays open.
-    static qsizetype skipGroup(QStringView code, qsizetype i) {
+    qsizetype skipGroup(QStringView code, qsizetype i) const {
         int depth = 0;
         while (i < code.size()) {
             const QChar c = code[i];
@@ -734,7 +737,7 @@ private:
     }
 
     // Where the statement whose arguments start at from ends: at an "&" outside any group.
-    static qsizetype statementEnd(QStringView code, qsizetype from) {
+    qsizetype statementEnd(QStringView code, qsizetype from) const {
         qsizetype i = from;
         while (i < code.size() && code[i] != u'&') {
             if (isQuote(code[i]) || code[i] == u'{')
@@ -748,7 +751,7 @@ private:
     }
 
     // The arguments of a list, written bare or in one pair of parentheses around all of them.
-    static int countArguments(QStringView arguments) {
+    int countArguments(QStringView arguments) const {
         arguments = arguments.trimmed();
         // A parenthesis left open at the line's end, alone, wraps no arguments.
         if (arguments.startsWith(u'(') && skipGroup(arguments, 0) == arguments.size())
@@ -777,22 +780,30 @@ private:
     }
 
     // The index after the string whose opening quote is at i (the end of code when it stays
-    // open). Strings are most of a source: the quote is looked for, not stepped to.
-    static qsizetype skipString(QStringView code, qsizetype i) {
+    // open). Strings are most of a source: the character loop has noted where those of the line
+    // of code end, so their text is read once.
+    qsizetype skipString(QStringView code, qsizetype i) const {
+        const qsizetype codeStart = code.data() - text_.data();
+        const auto found = std::lower_bound(strings_.begin(), strings_.end(), codeStart + i,
+                                            [](const std::pair<qsizetype, qsizetype>& string,
+                                               qsizetype at) { return string.first < at; });
+        if (found != strings_.end() && found->first == codeStart + i)
+            return std::min(found->second - codeStart, code.size());
         const QChar quote = code[i];
-        for (;;) {
-            const qsizetype close = code.indexOf(quote, i + 1);
-            if (close < 0)
-                return code.size();
-            if (close + 1 == code.size() || code[close + 1] != quote)
-                return close + 1;
-            i = close + 1;
+        const qsizetype size = code.size();
+        for (++i; i < size; ++i) {
+            if (code[i] != quote)
+                continue;
+            if (i + 1 == size || code[i + 1] != quote)
+                return i + 1;
+            ++i;
         }
+        return size;
     }
 
     // The index after the string or brace block that starts at i (the end of code when it stays
     // open); a brace block holds strings whose braces do not count.
-    static qsizetype skipEnclosed(QStringView code, qsizetype i) {
+    qsizetype skipEnclosed(QStringView code, qsizetype i) const {
         if (isQuote(code[i]))
             return skipString(code, i);
         int depth = 0;
@@ -813,7 +824,7 @@ private:
         return i;
     }
 
-    static bool endsWithColon(QStringView code, qsizetype from) {
+    bool endsWithColon(QStringView code, qsizetype from) const {
         QChar last;
         qsizetype i = from;
         while (i < code.size()) {
@@ -874,6 +885,10 @@ private:
     // The strings of the base line being read, from the opening quote to after the closing one.
     std::vector<std::pair<qsizetype, qsizetype>> baseStrings_;
     bool baseStringOpenAtEnd_ = false;
+    // Where the open string starts, and where those of the line of code being read start and
+    // end (after the closing quote), in the order of the text.
+    qsizetype stringStart_ = 0;
+    std::vector<std::pair<qsizetype, qsizetype>> strings_;
     // The first line of the text of the line of code being read, and those of the lines of code
     // read that may name a location.
     std::optional<std::pair<int, QStringView>> referenceLine_;

@@ -85,7 +85,8 @@ std::optional<QuotedText> readQuoted(QStringView line, qsizetype start) {
         return std::nullopt;
     // A doubled quote stands for one; the rest of the string is copied as it is, at once.
     QString text = line.sliced(start + 1, *end - start - 2).toString();
-    text.replace(QString(2, quote), QString(quote));
+    if (text.contains(quote))
+        text.replace(QString(2, quote), QString(quote));
     return QuotedText{text, *end};
 }
 

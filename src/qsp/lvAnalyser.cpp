@@ -99,7 +99,8 @@ struct Block {
 
 class Reader {
 public:
-    Reader(QStringView text, QStringView endMarker) : text_(text), endMarker_(endMarker) {
+    Reader(QStringView text, const SourceMarkers& markers)
+        : text_(text), startMarker_(markers.start), endMarker_(markers.end) {
         // The compiler stops at a NUL character and does not see a byte-order mark.
         if (const qsizetype nul = text_.indexOf(QChar(0)); nul >= 0)
             text_ = text_.first(nul);
@@ -161,8 +162,9 @@ private:
             const qsizetype lineStart = i;
             if (!inLocation_) {
                 const qsizetype end = lineEnd(i);
-                if (text_[i] == u'#')
-                    openLocation(headerName(text_.sliced(i + 1, end - i - 1)), int(end - i));
+                if (startsWithText(text_.sliced(i, end - i), startMarker_))
+                    openLocation(headerName(text_.sliced(i, end - i).sliced(startMarker_.size())),
+                                 int(end - i));
                 i = nextLine(end);
                 continue;
             }
@@ -185,8 +187,8 @@ private:
                     continue;
                 }
             }
-            if (text_[i] == u'#')
-                loseHeader(headerName(text_.sliced(i + 1, lineEnd(i) - i - 1)), currentCulprit());
+            if (const std::optional<QStringView> header = headerAt(i))
+                loseHeader(headerName(*header), currentCulprit());
             if (inCode) {
                 logicalStart = i;
                 logicalLine = line_;
@@ -218,6 +220,17 @@ private:
             culprits_[missingEndCulprit()].openAtEnd = true;
         }
         closeLocation(std::nullopt);
+    }
+
+    // The rest of the line at i after the start marker, when the line is a header inside a
+    // location: one that the compiler does not read as one. Each line would be with no marker.
+    std::optional<QStringView> headerAt(qsizetype i) const {
+        if (startMarker_.isEmpty() || !startsWithText(text_.sliced(i), startMarker_))
+            return std::nullopt;
+        const QStringView line = text_.sliced(i, lineEnd(i) - i);
+        if (line.size() < startMarker_.size())
+            return std::nullopt;
+        return line.sliced(startMarker_.size());
     }
 
     qsizetype nextLine(qsizetype breakAt) {
@@ -427,7 +440,8 @@ private:
                 continue;
             k = afterBreak(k) - 1;
             ++line_;
-            if (k + 1 >= stop || text_[k + 1] != u'#')
+            const std::optional<QStringView> header = k + 1 < stop ? headerAt(k + 1) : std::nullopt;
+            if (!header)
                 continue;
             const auto holder =
                 std::find_if(baseStrings_.begin(), baseStrings_.end(),
@@ -436,8 +450,7 @@ private:
                              });
             if (holder == baseStrings_.end())
                 continue;
-            loseHeader(headerName(text_.sliced(k + 2, lineEnd(k + 1) - k - 2)),
-                       baseCulprit(lineStart, firstLine, holder->first));
+            loseHeader(headerName(*header), baseCulprit(lineStart, firstLine, holder->first));
         }
         if (!baseStrings_.empty() && baseStrings_.back().second == text_.size()) {
             baseCulprit(lineStart, firstLine, baseStrings_.back().first);
@@ -862,6 +875,7 @@ private:
     }
 
     QStringView text_;
+    QStringView startMarker_;
     QStringView endMarker_;
     qsizetype start_ = 0;
     Analysis result_;
@@ -898,8 +912,8 @@ private:
 
 } // namespace
 
-Analysis analyse(QStringView text, QStringView endMarker) {
-    return Reader(text, endMarker).read();
+Analysis analyse(QStringView text, const SourceMarkers& markers) {
+    return Reader(text, markers).read();
 }
 
 } // namespace qsp

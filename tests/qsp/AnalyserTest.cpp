@@ -100,9 +100,41 @@ TEST(AnalyserLocations, FollowTheCompiler) {
     }
 }
 
-TEST(AnalyserLocations, TakeAnotherEndMarker) {
-    const qsp::Analysis analysis = analyse(u"#A\n-\n--\n#B\n--- B"_s, u"--");
-    EXPECT_EQ(analysis.locations, (std::vector<AnalysedLocation>{{u"A"_s, 0, 2}, {u"B"_s, 3, 4}}));
+TEST(AnalyserLocations, TakeTheCompilersMarkers) {
+    const struct {
+        const char* why;
+        QString text;
+        qsp::SourceMarkers markers;
+        std::vector<AnalysedLocation> locations;
+        std::vector<LostHeader> lost;
+    } cases[] = {
+        {"another end marker",
+         u"#A\n-\n--\n#B\n--- B"_s,
+         {u"#"_s, u"--"_s},
+         {{u"A"_s, 0, 2}, {u"B"_s, 3, 4}},
+         {}},
+        {"another start marker; a hash is code then",
+         u"@A\n#x\n~\n@ B \n'\n@C\n'\n~\n#D\n~\n"_s,
+         {u"@"_s, u"~"_s},
+         {{u"A"_s, 0, 2}, {u"B"_s, 3, 7}},
+         {{u"C"_s, 5}}},
+        {"a start marker of several characters, in the first column",
+         u"Loc: A\n-\n Loc:B\nLoc:B\nLoc:C\n-\n"_s,
+         {u"Loc:"_s, u"-"_s},
+         {{u"A"_s, 0, 1}, {u"B"_s, 3, 5}},
+         {{u"C"_s, 4}}},
+        {"no start marker: every line outside a location starts one",
+         u"A\n-\n B\n#C\n-\n"_s,
+         {u""_s, u"-"_s},
+         {{u"A"_s, 0, 1}, {u"B"_s, 2, 4}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const qsp::Analysis analysis = analyse(c.text, c.markers);
+        EXPECT_EQ(analysis.locations, c.locations);
+        EXPECT_EQ(analysis.lost, c.lost);
+    }
 }
 
 struct ProblemCase {

@@ -493,6 +493,7 @@ private:
 
     void reportNames() {
         QHash<QString, int> firstLine;
+        firstLine.reserve(qsizetype(result_.locations.size()));
         for (size_t index = 0; index < result_.locations.size(); ++index) {
             const AnalysedLocation& location = result_.locations[index];
             const int width = headerWidths_[index];
@@ -701,10 +702,8 @@ private:
             statement = findStatement(word);
         if (!statement || isAssignment(code, skipBlanks(code, next)))
             return false;
-        const qsizetype argumentsEnd = statementEnd(code, next);
         reportCount(*statement, code.sliced(begin, next - begin),
-                    countArguments(code.sliced(next, argumentsEnd - next)), code, begin, firstLine,
-                    true);
+                    countStatementArguments(code, next), code, begin, firstLine, true);
         return true;
     }
 
@@ -749,18 +748,38 @@ private:
         return i;
     }
 
-    // Where the statement whose arguments start at from ends: at an "&" outside any group.
-    qsizetype statementEnd(QStringView code, qsizetype from) const {
+    // The arguments of the statement whose arguments start at from, up to an "&" outside any
+    // group, counted as countArguments counts them, in the same walk that finds their end.
+    int countStatementArguments(QStringView code, qsizetype from) const {
+        qsizetype first = -1;
+        qsizetype firstGroupEnd = -1;
+        int commas = 0;
         qsizetype i = from;
         while (i < code.size() && code[i] != u'&') {
-            if (isQuote(code[i]) || code[i] == u'{')
+            const QChar c = code[i];
+            if (first < 0 && !c.isSpace())
+                first = i;
+            if (isQuote(c) || c == u'{') {
                 i = skipEnclosed(code, i);
-            else if (code[i] == u'(' || code[i] == u'[')
-                i = skipGroup(code, i);
-            else
+            } else if (c == u'(' || c == u'[') {
+                const qsizetype groupEnd = skipGroup(code, i);
+                if (i == first)
+                    firstGroupEnd = groupEnd;
+                i = groupEnd;
+            } else {
+                commas += c == u',' ? 1 : 0;
                 ++i;
+            }
         }
-        return i;
+        if (first < 0)
+            return 0;
+        qsizetype end = i;
+        while (end > first && code[end - 1].isSpace())
+            --end;
+        // All of them in one pair of parentheses: counted inside.
+        if (code[first] == u'(' && firstGroupEnd >= end)
+            return countArguments(code.sliced(first, end - first));
+        return commas + 1;
     }
 
     // The arguments of a list, written bare or in one pair of parentheses around all of them.

@@ -207,7 +207,7 @@ private:
         }
         // A line of code that the text ends in is read for its jumps as it stands.
         if (referenceLine_)
-            references_.push_back(*std::exchange(referenceLine_, std::nullopt));
+            addReferences(*std::exchange(referenceLine_, std::nullopt));
         if (!inLocation_)
             return;
         if (!quote_.isNull() || !braces_.empty()) {
@@ -513,13 +513,11 @@ private:
     }
 
     void reportReferences() {
-        for (const auto& [line, text] : references_) {
-            for (const LocationReference& reference : locationReferences(text)) {
-                if (locationKeys_.contains(locationKey(reference.name)))
-                    continue;
-                addProblem(Severity::Warning, line, int(reference.begin), int(reference.end),
-                           u"Нет локации "_s + quoted(reference.name));
-            }
+        for (const auto& [line, reference] : references_) {
+            if (locationKeys_.contains(locationKey(reference.name)))
+                continue;
+            addProblem(Severity::Warning, line, int(reference.begin), int(reference.end),
+                       u"Нет локации "_s + quoted(reference.name));
         }
     }
 
@@ -552,15 +550,44 @@ private:
     // only at a "*", which starts a statement's name for the calls and is punctuation for the
     // blocks, so each keeps its own idea of where a statement starts.
     void checkCode(QStringView code, int firstLine) {
-        if (walkCode(code, firstLine) && referenceLine_)
-            references_.push_back(*referenceLine_);
+        const bool walked = walkCode(code, firstLine);
+        if (referenceLine_) {
+            if (walked)
+                for (LocationReference& reference : lineReferences_)
+                    references_.push_back({referenceLine_->first, std::move(reference)});
+            else
+                addReferences(*referenceLine_);
+        }
         referenceLine_.reset();
     }
 
-    // True when the line may name a location: it has a jump or a func call, or braces, whose
-    // inside the names are looked for too.
+    void addReferences(const std::pair<int, QStringView>& line) {
+        for (LocationReference& reference : locationReferences(line.second))
+            references_.push_back({line.first, std::move(reference)});
+    }
+
+    // The end of the string that opens at i, when the character loop saw it close.
+    std::optional<qsizetype> closedStringEnd(QStringView code, qsizetype i) const {
+        const qsizetype codeStart = code.data() - text_.data();
+        const auto found = std::lower_bound(strings_.begin(), strings_.end(), codeStart + i,
+                                            [](const std::pair<qsizetype, qsizetype>& string,
+                                               qsizetype at) { return string.first < at; });
+        if (found == strings_.end() || found->first != codeStart + i)
+            return std::nullopt;
+        return found->second - codeStart;
+    }
+
+    // The jumps of the code's first line of text go to lineReferences_, found by the rule of
+    // locationReferences (a jump or func word followed by its string, a statement starting
+    // after "&", ":", "{" and "else", a comment, a string left open on the line) in the same
+    // walk. False when that line has braces, whose inside the rule reads but the walk skips:
+    // the rule itself reads that line then.
     bool walkCode(QStringView code, int firstLine) {
-        bool mayName = false;
+        lineReferences_.clear();
+        bool jumps = referenceLine_ && referenceLine_->second.data() == code.data();
+        const QStringView jumpLine = jumps ? referenceLine_->second : QStringView();
+        bool jumpStart = true;
+        bool braced = false;
         bool callsStart = true;
         bool blocksStart = true;
         bool firstStatement = true;
@@ -573,11 +600,21 @@ private:
                 ++i;
                 continue;
             }
+            jumps = jumps && i < jumpLine.size() && !(jumpStart && c == u'!');
+            if (jumps) {
+                jumpStart = c == u'&' || c == u':' || c == u'{';
+                braced = c == u'{';
+                jumps = !braced;
+                if (isQuote(c)) {
+                    const std::optional<qsizetype> end = closedStringEnd(code, i);
+                    jumps = end && *end <= jumpLine.size();
+                }
+            }
             if (c == u'!') {
                 calls = calls && !callsStart;
                 blocks = blocks && !blocksStart;
                 if (!calls && !blocks)
-                    return mayName;
+                    return !braced;
             }
             if (isBreak(c)) {
                 blocksStart = false;
@@ -592,7 +629,6 @@ private:
                 continue;
             }
             if (isQuote(c) || c == u'{') {
-                mayName = mayName || c == u'{';
                 i = skipEnclosed(code, i);
                 callsStart = false;
                 blocksStart = false;
@@ -609,11 +645,20 @@ private:
             const qsizetype end = wordEnd(code, nameStart);
             const QStringView word = code.sliced(i, end - i);
             const QStringView name = code.sliced(nameStart, end - nameStart);
-            mayName = mayName || namesLocation(name);
+            // "else" starts a statement; a starred word is never it for the calls.
+            const bool isElse = name.size() == 4 && isWord(name, u"else");
+            if (jumps && !name.isEmpty()) {
+                std::optional<LocationReference> reference;
+                if (namesLocation(name))
+                    reference = referenceOfWord(jumpLine, nameStart, end);
+                jumpStart = !reference && isElse;
+                if (reference)
+                    lineReferences_.push_back(std::move(*reference));
+            }
             if (blocks) {
                 if (!starred && blocksStart && firstStatement)
                     blocks = checkBlockWord(code, name, i, end, firstLine);
-                blocksStart = isWord(name, u"else");
+                blocksStart = isElse;
             }
             if (!calls) {
                 i = end;
@@ -634,10 +679,10 @@ private:
                                 code, i, firstLine, false);
                 }
             }
-            callsStart = isWord(word, u"else");
+            callsStart = !starred && isElse;
             i = end;
         }
-        return mayName;
+        return !braced;
     }
 
     // The words that may take a location's name (see locationReferences), looked at first for
@@ -692,8 +737,8 @@ private:
         const Builtin* statement = nullptr;
         const qsizetype second = skipBlanks(code, end);
         const qsizetype secondEnd = wordEnd(code, second);
-        const bool twoWords =
-            isWord(word, u"add") || isWord(word, u"del") || isWord(word, u"close");
+        const bool twoWords = word.size() == 3 ? isWord(word, u"add") || isWord(word, u"del")
+                                               : word.size() == 5 && isWord(word, u"close");
         if (twoWords && second > end && secondEnd > second)
             statement = findStatement(word.toString() + u' ' +
                                       code.sliced(second, secondEnd - second).toString());
@@ -925,7 +970,8 @@ private:
     // The first line of the text of the line of code being read, and those of the lines of code
     // read that may name a location.
     std::optional<std::pair<int, QStringView>> referenceLine_;
-    std::vector<std::pair<int, QStringView>> references_;
+    std::vector<std::pair<int, LocationReference>> references_;
+    std::vector<LocationReference> lineReferences_;
     QHash<QString, int> locationKeys_;
 };
 

@@ -139,22 +139,29 @@ template <typename Found> void forEachReference(QStringView line, Found found) {
             continue;
         }
         const qsizetype end = wordEnd(line, i);
-        const QStringView word = line.sliced(i, end - i);
-        if (const Keyword keyword = keywordOf(word); keyword != Keyword::None) {
-            if (std::optional<QuotedText> argument = stringArgument(line, end, keyword)) {
-                const qsizetype argumentEnd = argument->end;
-                if (found(LocationReference{std::move(argument->text), i, argumentEnd}))
-                    return;
-                i = argumentEnd;
-                continue;
-            }
+        if (std::optional<LocationReference> reference = referenceOfWord(line, i, end)) {
+            const qsizetype argumentEnd = reference->end;
+            if (found(std::move(*reference)))
+                return;
+            i = argumentEnd;
+            continue;
         }
-        statementStarts = isKeyword(word, u"else");
+        statementStarts = isKeyword(line.sliced(i, end - i), u"else");
         i = end;
     }
 }
 
 } // namespace
+
+std::optional<LocationReference> referenceOfWord(QStringView line, qsizetype begin, qsizetype end) {
+    const Keyword keyword = keywordOf(line.sliced(begin, end - begin));
+    if (keyword == Keyword::None)
+        return std::nullopt;
+    std::optional<QuotedText> argument = stringArgument(line, end, keyword);
+    if (!argument)
+        return std::nullopt;
+    return LocationReference{std::move(argument->text), begin, argument->end};
+}
 
 std::optional<QString> locationNameAt(QStringView line, qsizetype column) {
     std::optional<QString> name;

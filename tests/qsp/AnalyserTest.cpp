@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qsp/lvAnalyser.h"
 #include "qsp/lvBuiltins.h"
+#include "qsp/lvLocationReference.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -251,6 +252,42 @@ TEST(AnalyserProblems, JumpsToMissingLocations) {
     };
     for (const ProblemCase& problemCase : cases)
         expectProblems(problemCase);
+}
+
+// The analyser finds the jumps of a line in its own walk over the line's statements; it must
+// find exactly those that the editor's rule for the name under the caret finds.
+TEST(AnalyserProblems, JumpsAreThoseOfTheCaretRule) {
+    const QString lines[] = {
+        u"gt 'a' & GS('b', 1) & x = $func(\"c\") + func('d')"_s,
+        u"if x: gt 'a' else gt 'b'"_s,
+        u"if x: ! gt 'a' & gt 'b'"_s,
+        u"act 'gt': gt 'x' & ! gt 'y'"_s,
+        u"gt 'a' + $b & gt 'c'"_s,
+        u"  gt    'a'  & gt'b',1 & gosub ( 'c' ) & xgoto 'd'e"_s,
+        u"*gt 'a' & *pl gt 'b' & add obj gt 'c'"_s,
+        u"pl \"gt 'x'\" & gt 'it''s' & gt \"say \"\"hi\"\"\""_s,
+        u"dynamic {gt 'x'} & gt 'y'"_s,
+        u"x = {! gt 'x'} & gt 'y'"_s,
+        u"gt 'a' & pl 'open"_s,
+        u"gt 'a' & pl 'open\nclosed' & gt 'b'"_s,
+        u"else gt 'a' & elsE ! gt 'b' & x ! gt 'c'"_s,
+        u"agt 'x' & gt2 'x' & gt $x & x = func 'n' & go\u017Fub 'k'"_s,
+        u"! gt 'x'"_s,
+    };
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        std::vector<Problem> expected;
+        for (const qsp::LocationReference& reference :
+             qsp::locationReferences(QStringView(line).first(
+                 line.indexOf(u'\n') < 0 ? line.size() : line.indexOf(u'\n'))))
+            expected.push_back(warning(1, int(reference.begin), int(reference.end),
+                                       u"Нет локации «"_s + reference.name + u"»"_s));
+        std::vector<Problem> found;
+        for (const Problem& problem : analyse(u"#\u2116\n"_s + line + u"\n-\n"_s).problems)
+            if (problem.message.startsWith(u"Нет локации"_s))
+                found.push_back(problem);
+        EXPECT_EQ(found, expected);
+    }
 }
 
 TEST(AnalyserProblems, ArgumentCounts) {

@@ -758,8 +758,9 @@ private:
             return false;
         if (code[at] == u'=' || code[at] == u'[')
             return true;
+        const QChar c = code[at];
         return at + 1 < code.size() && code[at + 1] == u'=' &&
-               QStringView(u"+-*/").contains(code[at]);
+               (c == u'+' || c == u'-' || c == u'*' || c == u'/');
     }
 
     static qsizetype skipBlanks(QStringView code, qsizetype i) {

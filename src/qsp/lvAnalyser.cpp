@@ -223,7 +223,7 @@ private:
     }
 
     // The rest of the line at i after the start marker, when the line is a header inside a
-    // location: one that the compiler does not read as one. Each line would be with no marker.
+    // location: one that the compiler does not read as one. With no start marker, none is.
     std::optional<QStringView> headerAt(qsizetype i) const {
         if (startMarker_.isEmpty() || !startsWithText(text_.sliced(i), startMarker_))
             return std::nullopt;
@@ -537,7 +537,7 @@ private:
     }
 
     // One walk over a line of code (a string or brace block spanning lines makes it several lines
-    // of the text) for its block structure and its calls.
+    // of the text) for its block structure, its calls and its jumps (see walkCode).
     //
     // Blocks: a line whose first statement is if, act or loop and whose last character outside
     // strings and braces is ":" opens a block up to its end; a line whose first statement is
@@ -861,12 +861,8 @@ private:
     // open). Strings are most of a source: the character loop has noted where those of the line
     // of code end, so their text is read once.
     qsizetype skipString(QStringView code, qsizetype i) const {
-        const qsizetype codeStart = code.data() - text_.data();
-        const auto found = std::lower_bound(strings_.begin(), strings_.end(), codeStart + i,
-                                            [](const std::pair<qsizetype, qsizetype>& string,
-                                               qsizetype at) { return string.first < at; });
-        if (found != strings_.end() && found->first == codeStart + i)
-            return std::min(found->second - codeStart, code.size());
+        if (const std::optional<qsizetype> end = closedStringEnd(code, i))
+            return std::min(*end, code.size());
         const QChar quote = code[i];
         const qsizetype size = code.size();
         for (++i; i < size; ++i) {
@@ -968,8 +964,8 @@ private:
     // end (after the closing quote), in the order of the text.
     qsizetype stringStart_ = 0;
     std::vector<std::pair<qsizetype, qsizetype>> strings_;
-    // The first line of the text of the line of code being read, and those of the lines of code
-    // read that may name a location.
+    // The first line of the text of the line of code being read, and the jumps found so far, each
+    // with the line it is on.
     std::optional<std::pair<int, QStringView>> referenceLine_;
     std::vector<std::pair<int, LocationReference>> references_;
     std::vector<LocationReference> lineReferences_;

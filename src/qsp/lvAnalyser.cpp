@@ -92,7 +92,8 @@ struct Culprit {
 
 // A multi-line if, act or loop waiting for its end.
 struct Block {
-    QString keyword;
+    // As written in the text: most blocks are closed, and only an open one's name is shown.
+    QStringView keyword;
     int line = 0;
     int column = 0;
 };
@@ -306,10 +307,12 @@ private:
     void closeLocation(std::optional<int> endLine) {
         result_.locations.back().endLine = endLine;
         inLocation_ = false;
-        for (const Block& block : blocks_)
+        for (const Block& block : blocks_) {
+            const QString keyword = block.keyword.toString().toLower();
             addProblem(Severity::Error, block.line, block.column,
-                       block.column + int(block.keyword.size()),
-                       u"Блок "_s + quoted(block.keyword) + u" не закрыт: нет «end»"_s);
+                       block.column + int(keyword.size()),
+                       u"Блок "_s + quoted(keyword) + u" не закрыт: нет «end»"_s);
+        }
         blocks_.clear();
         quote_ = QChar();
         braces_.clear();
@@ -723,7 +726,7 @@ private:
             }
         } else if (opensBlock(word) && endsWithColon(code, end)) {
             const auto [line, column] = positionIn(code, begin, firstLine);
-            blocks_.push_back({word.toString().toLower(), line, column});
+            blocks_.push_back({word, line, column});
             return false;
         }
         return true;

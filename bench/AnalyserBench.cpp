@@ -68,7 +68,7 @@ void BM_AnalyseAgainstLocationScan(benchmark::State& state) {
     std::size_t lost = 0;
     const double start = bench::cpuSeconds();
     for (auto _ : state) {
-        const qsp::Analysis analysis = qsp::analyse(text, u"-");
+        const qsp::Analysis analysis = qsp::analyse(text);
         locations = analysis.locations.size();
         problems = analysis.problems.size();
         lost = analysis.lost.size();

@@ -34,7 +34,7 @@ int check(const QStringList& files) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     const IxiStoragePtr settings = editor::createUserSettings();
-    return editor::runCheck(files, editor::endMarkerInSettings(*settings), out, err);
+    return editor::runCheck(files, editor::markersInSettings(*settings), out, err);
 }
 
 } // namespace

@@ -43,16 +43,16 @@ IxiStoragePtr createUserSettings() {
     return TxiSetupStorage::CreateStorage(TxiStorageKind::skRegistry, u"Software"_s, u"Lorvane"_s);
 }
 
-QString endMarkerInSettings(IxiStorage& settings) {
+qsp::SourceMarkers markersInSettings(IxiStorage& settings) {
     try {
-        return endMarkerOf(
+        return markersOf(
             splitArguments(settings.ReadString(u"CompilerOptions"_s, defaultCompilerOptions())));
     } catch (const platform::Exception&) {
-        return endMarkerOf(splitArguments(defaultCompilerOptions()));
+        return markersOf(splitArguments(defaultCompilerOptions()));
     }
 }
 
-int runCheck(const QStringList& files, const QString& endMarker, QTextStream& out,
+int runCheck(const QStringList& files, const qsp::SourceMarkers& markers, QTextStream& out,
              QTextStream& err) {
     int exitCode = 0;
     for (const QString& file : files) {
@@ -67,7 +67,7 @@ int runCheck(const QStringList& files, const QString& endMarker, QTextStream& ou
             exitCode = kFileUnreadable;
             continue;
         }
-        std::vector<qsp::Problem> problems = qsp::analyse(text, endMarker).problems;
+        std::vector<qsp::Problem> problems = qsp::analyse(text, markers).problems;
         std::stable_sort(problems.begin(), problems.end(),
                          [](const qsp::Problem& first, const qsp::Problem& second) {
                              return std::pair(first.line, first.column) <

@@ -162,8 +162,8 @@ QString defaultCompilerOptions() {
     return u"-e -"_s;
 }
 
-QString endMarkerOf(const QStringList& options) {
-    QString marker = u"--"_s;
+qsp::SourceMarkers markersOf(const QStringList& options) {
+    qsp::SourceMarkers markers{u"#"_s, u"--"_s};
     // The compiler takes its first two arguments without a dash for the source and the game.
     int bareArguments = 0;
     for (qsizetype at = 0; at < options.size(); ++at) {
@@ -178,7 +178,7 @@ QString endMarkerOf(const QStringList& options) {
             option = argument;
         }
         if (option.isEmpty())
-            return marker;
+            return markers;
         // The compiler knows its option letters in either case, and no other letters.
         const char16_t letter = option.front().unicode();
         switch (letter >= u'A' && letter <= u'Z' ? char16_t(letter - u'A' + u'a') : letter) {
@@ -196,18 +196,20 @@ QString endMarkerOf(const QStringList& options) {
             QString value = option.mid(1).toString();
             if (value.isEmpty()) {
                 if (at + 1 >= options.size())
-                    return marker;
+                    return markers;
                 value = options[++at];
             }
-            if (letter == u'e' || letter == u'E')
-                marker = value;
+            if (letter == u's' || letter == u'S')
+                markers.start = value;
+            else if (letter == u'e' || letter == u'E')
+                markers.end = value;
             break;
         }
         default:
-            return marker;
+            return markers;
         }
     }
-    return marker;
+    return markers;
 }
 
 bool isSameFile(const QString& first, const QString& second) {

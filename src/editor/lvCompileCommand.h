@@ -3,6 +3,7 @@
 
 #include "editor/lvSourceFormat.h"
 #include "platform/base/Exception.h"
+#include "qsp/lvAnalyser.h"
 
 #include <QByteArray>
 #include <QString>
@@ -57,13 +58,14 @@ QStringList compilerArguments(const QStringList& options, SourceEncoding encodin
 // with "-", as the older tools end them.
 QString defaultCompilerOptions();
 
-// The end marker the compiler takes from its options: the value of the last -e (or -E), attached
-// ("-e-") or as the next argument ("-e -"), and its own "--" when no -e is given. The options are
-// read as txt2gam reads them, so that a value of -s or -p is never taken for an option, and a
-// third argument without a dash is the old form of an option ("e-"); reading stops at an option it
-// does not know, as the compiler does. A last -e without its value would take the source's name
-// and is ignored.
-QString endMarkerOf(const QStringList& options);
+// The location markers the compiler takes from its options: the value of the last -s (or -S) for
+// the start and of the last -e (or -E) for the end, attached ("-e-") or as the next argument
+// ("-e -"), and its own "#" and "--" when one is not given. The options are read as txt2gam reads
+// them, so that a value of -s, -e or -p is never taken for an option, and a third argument
+// without a dash is the old form of an option ("e-"); reading stops at an option it does not
+// know, as the compiler does. A last -s or -e without its value would take the source's name and
+// is ignored.
+qsp::SourceMarkers markersOf(const QStringList& options);
 
 // True when both paths name one existing file, through a symbolic or hard link as well.
 bool isSameFile(const QString& first, const QString& second);

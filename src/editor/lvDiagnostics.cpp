@@ -28,10 +28,10 @@ Diagnostics::~Diagnostics() {
     watcher_.disconnect(this);
 }
 
-void Diagnostics::setEndMarker(const QString& endMarker) {
-    if (endMarker == endMarker_)
+void Diagnostics::setMarkers(const qsp::SourceMarkers& markers) {
+    if (markers == markers_)
         return;
-    endMarker_ = endMarker;
+    markers_ = markers;
     textChanged();
 }
 
@@ -44,8 +44,8 @@ void Diagnostics::start() {
     // The copy is taken here, on the window's thread: the editor's text may not be read from
     // another one.
     watcher_.setFuture(QtConcurrent::run(
-        [generation = generation_, text = editor_.documentText(), endMarker = endMarker_] {
-            return Result{generation, qsp::analyse(text, endMarker)};
+        [generation = generation_, text = editor_.documentText(), markers = markers_] {
+            return Result{generation, qsp::analyse(text, markers)};
         }));
 }
 
@@ -61,7 +61,7 @@ void Diagnostics::deliver(std::uint64_t generation, qsp::Analysis analysis) {
 const qsp::Analysis& Diagnostics::currentAnalysis() {
     if (!isCurrent()) {
         timer_->stop();
-        deliver(generation_, qsp::analyse(editor_.documentText(), endMarker_));
+        deliver(generation_, qsp::analyse(editor_.documentText(), markers_));
     }
     return analysis_;
 }

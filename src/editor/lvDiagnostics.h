@@ -27,8 +27,8 @@ public:
     explicit Diagnostics(CodeEditor& editor, QObject* parent = nullptr);
     ~Diagnostics() override;
 
-    // The line start that ends a location, as the compiler is told it.
-    void setEndMarker(const QString& endMarker);
+    // The line starts that begin and end a location, as the compiler is told them.
+    void setMarkers(const qsp::SourceMarkers& markers);
     // The text changed (an edit or a newly loaded document): analyse it after the pause.
     void textChanged();
 
@@ -53,7 +53,7 @@ private:
     void deliver(std::uint64_t generation, qsp::Analysis analysis);
 
     CodeEditor& editor_;
-    QString endMarker_{QChar(u'-')};
+    qsp::SourceMarkers markers_;
     QTimer* timer_ = nullptr;
     QFutureWatcher<Result> watcher_;
     // Counts the changes; a result carries the count its text was taken at.

@@ -218,7 +218,7 @@ TMainForm::TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs, IxiStoragePt
         });
     // Read once a damaged store can be told about.
     mnRecentFiles->load(FStorage);
-    readEndMarker();
+    readMarkers();
     placeOnScreen();
 }
 
@@ -757,7 +757,7 @@ void TMainForm::acFileSaveAsAccept(const QString& path) {
 void TMainForm::acSettingsExecute() {
     XIOptionsDialog(u"Настройки"_s, TxiSourceType::stResource, u"ID_SETTINGS"_s, FStorage.get(),
                     this);
-    readEndMarker();
+    readMarkers();
 }
 
 void TMainForm::acAboutExecute() {
@@ -779,7 +779,7 @@ void TMainForm::acFileRunExecute() {
         return;
     const QStringList options = editor::splitArguments(
         FStorage->ReadString(u"CompilerOptions"_s, editor::defaultCompilerOptions()));
-    FDiagnostics->setEndMarker(editor::endMarkerOf(options));
+    FDiagnostics->setMarkers(editor::markersOf(options));
     if (isModified())
         SaveDocument();
     // The document is saved whatever the answer: only the compile waits for it.
@@ -885,8 +885,8 @@ std::optional<QString> TMainForm::lostLocationsOfGame(const QString& game,
 }
 
 // Options that cannot be split give the default options' marker here; a compile reports them.
-void TMainForm::readEndMarker() {
-    FDiagnostics->setEndMarker(editor::endMarkerInSettings(*FStorage));
+void TMainForm::readMarkers() {
+    FDiagnostics->setMarkers(editor::markersInSettings(*FStorage));
 }
 
 bool TMainForm::RunAndWait(const QString& program, const QStringList& arguments,

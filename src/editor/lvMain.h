@@ -176,7 +176,7 @@ private:
     // nothing when it agrees or cannot be read.
     std::optional<QString> lostLocationsOfGame(const QString& game, const qsp::Analysis& analysis);
     // The compiler is told the end marker in its options; the live analysis reads with it.
-    void readEndMarker();
+    void readMarkers();
     void acSettingsExecute();
     void acAboutExecute();
     void acSearchGoToLineExecute();

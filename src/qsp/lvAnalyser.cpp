@@ -8,6 +8,8 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -95,14 +97,16 @@ struct Culprit {
 
 // A multi-line if, act or loop waiting for its end.
 struct Block {
-    QString keyword;
+    // As written in the text: most blocks are closed, and only an open one's name is shown.
+    QStringView keyword;
     int line = 0;
     int column = 0;
 };
 
 class Reader {
 public:
-    Reader(QStringView text, QStringView endMarker) : text_(text), endMarker_(endMarker) {
+    Reader(QStringView text, const SourceMarkers& markers)
+        : text_(text), startMarker_(markers.start), endMarker_(markers.end) {
         // The compiler stops at a NUL character and does not see a byte-order mark.
         if (const qsizetype nul = text_.indexOf(QChar(0)); nul >= 0)
             text_ = text_.first(nul);
@@ -144,94 +148,144 @@ private:
         result_.problems.push_back({severity, line, column, line, endColumn, std::move(message)});
     }
 
+    // The characters that matter outside a string: the quotes, the braces and the breaks.
+    static bool isCodeMark(QChar c) {
+        const char16_t code = c.unicode();
+        return code == u'\'' || code == u'"' || code == u'{' || code == u'}' || code == u'\r' ||
+               code == u'\n';
+    }
+
     // One pass, in the compiler's order: a header outside a location; at a line start outside
-    // strings and braces, an end line; otherwise one character at a time.
+    // strings and braces, an end line; otherwise the marks of the line, up to its break. A line
+    // of code that ends outside strings and braces is checked once, as a whole.
     void readText() {
         qsizetype i = start_;
-        qsizetype lineStart = i;
         qsizetype logicalStart = i;
         int logicalLine = 0;
-        bool atLineStart = true;
+        // Whether the text ends inside a line rather than after a break.
+        bool midLine = false;
         while (i < text_.size()) {
-            if (atLineStart) {
-                atLineStart = false;
+            const qsizetype lineStart = i;
+            if (!inLocation_) {
                 const qsizetype end = lineEnd(i);
-                if (!inLocation_) {
-                    if (text_[i] == u'#')
-                        openLocation(headerName(text_.sliced(i + 1, end - i - 1)), int(end - i));
-                    i = afterBreak(end);
-                    lineStart = i;
-                    ++line_;
-                    atLineStart = true;
-                    continue;
-                }
-                const bool inCode = quote_.isNull() && braces_.empty();
-                if (inCode && startsWithText(text_.sliced(i), endMarker_)) {
-                    closeLocation(line_);
-                    i = afterBreak(end);
-                    lineStart = i;
-                    ++line_;
-                    atLineStart = true;
-                    continue;
-                }
-                if (inCode) {
-                    if (const std::optional<qsizetype> skipFrom = readBaseLine(i)) {
-                        const qsizetype stop = lineEnd(*skipFrom);
-                        skipBaseLines(i, stop);
-                        if (stop == text_.size()) {
-                            i = stop;
-                            break;
-                        }
-                        i = afterBreak(stop);
-                        lineStart = i;
-                        ++line_;
-                        atLineStart = true;
-                        continue;
-                    }
-                }
-                if (text_[i] == u'#')
-                    loseHeader(headerName(text_.sliced(i + 1, end - i - 1)), currentCulprit());
-                if (inCode) {
-                    logicalStart = i;
-                    logicalLine = line_;
-                    references_.push_back({line_, text_.sliced(i, end - i)});
-                }
-            }
-            const QChar c = text_[i];
-            if (isBreak(c)) {
-                if (quote_.isNull() && braces_.empty())
-                    checkCode(text_.sliced(logicalStart, i - logicalStart), logicalLine);
-                i = afterBreak(i);
-                lineStart = i;
-                ++line_;
-                atLineStart = true;
+                if (startsWithText(text_.sliced(i, end - i), startMarker_))
+                    openLocation(headerName(text_.sliced(i, end - i).sliced(startMarker_.size())),
+                                 int(end - i));
+                i = nextLine(end);
                 continue;
             }
-            const int column = int(i - lineStart);
-            if (!quote_.isNull()) {
-                // Most of a source's text is in its strings, where only the quote and a break
-                // count.
-                if (c != quote_) {
-                    ++i;
-                    while (i < text_.size() && text_[i] != quote_ && !isBreak(text_[i]))
-                        ++i;
+            const bool inCode = quote_.isNull() && braces_.empty();
+            if (inCode && startsWithText(text_.sliced(i), endMarker_)) {
+                closeLocation(line_);
+                i = nextLine(lineEnd(i));
+                continue;
+            }
+            if (inCode) {
+                if (const std::optional<qsizetype> skipFrom = readBaseLine(i)) {
+                    const qsizetype stop = lineEnd(*skipFrom);
+                    skipBaseLines(i, stop);
+                    if (stop == text_.size()) {
+                        i = stop;
+                        midLine = true;
+                        break;
+                    }
+                    i = nextLine(stop);
                     continue;
                 }
-                if (i + 1 < text_.size() && text_[i + 1] == quote_) {
+            }
+            if (const std::optional<QStringView> header = headerAt(i))
+                loseHeader(headerName(*header), currentCulprit());
+            if (inCode) {
+                logicalStart = i;
+                logicalLine = line_;
+                strings_.clear();
+            }
+            i = readMarks(i, lineStart);
+            if (inCode)
+                referenceLine_ = {line_, text_.sliced(lineStart, i - lineStart)};
+            if (i == text_.size()) {
+                midLine = true;
+                break;
+            }
+            if (quote_.isNull() && braces_.empty())
+                checkCode(text_.sliced(logicalStart, i - logicalStart), logicalLine);
+            i = nextLine(i);
+        }
+        // A line of code that the text ends in is read for its jumps as it stands.
+        if (referenceLine_)
+            addReferences(*std::exchange(referenceLine_, std::nullopt));
+        if (!inLocation_)
+            return;
+        if (!quote_.isNull() || !braces_.empty()) {
+            culprits_[currentCulprit()].openAtEnd = true;
+        } else if (baseStringOpenAtEnd_) {
+            // The compiler stops reading there; the string is the error.
+        } else {
+            if (midLine)
+                checkCode(text_.sliced(logicalStart), logicalLine);
+            culprits_[missingEndCulprit()].openAtEnd = true;
+        }
+        closeLocation(std::nullopt);
+    }
+
+    // The rest of the line at i after the start marker, when the line is a header inside a
+    // location: one that the compiler does not read as one. With no start marker, none is.
+    std::optional<QStringView> headerAt(qsizetype i) const {
+        if (startMarker_.isEmpty() || !startsWithText(text_.sliced(i), startMarker_))
+            return std::nullopt;
+        const QStringView line = text_.sliced(i, lineEnd(i) - i);
+        if (line.size() < startMarker_.size())
+            return std::nullopt;
+        return line.sliced(startMarker_.size());
+    }
+
+    qsizetype nextLine(qsizetype breakAt) {
+        ++line_;
+        return afterBreak(breakAt);
+    }
+
+    // Follows the strings and braces of the line that starts at lineStart, from i up to its
+    // break (or the text's end), which it returns.
+    qsizetype readMarks(qsizetype i, qsizetype lineStart) {
+        const qsizetype size = text_.size();
+        while (i < size) {
+            if (!quote_.isNull()) {
+                // Most of a source's text is in its strings, where only the quote and a break
+                // count; both quotes and both breaks are below every letter.
+                const char16_t quote = quote_.unicode();
+                while (i < size && (text_[i].unicode() > u'\'' ||
+                                    (text_[i].unicode() != quote && !isBreak(text_[i]))))
+                    ++i;
+                if (i == size || isBreak(text_[i]))
+                    return i;
+                if (i + 1 < size && text_[i + 1] == quote_) {
                     i += 2;
                     continue;
                 }
                 quote_ = QChar();
                 closedOnLine_ = line_;
-            } else if (c == u'{') {
+                strings_.push_back({stringStart_, i + 1});
+                ++i;
+                continue;
+            }
+            while (i < size && !isCodeMark(text_[i]))
+                ++i;
+            if (i == size)
+                return i;
+            const QChar c = text_[i];
+            if (isBreak(c))
+                return i;
+            const int column = int(i - lineStart);
+            if (c == u'{') {
                 if (braces_.empty())
                     braceCulprit_ = -1;
                 braces_.push_back({line_, column});
             } else if (c == u'}') {
                 if (!braces_.empty())
                     braces_.pop_back();
-            } else if (isQuote(c)) {
+            } else {
                 quote_ = c;
+                stringStart_ = i;
                 // One quote left out turns the strings after it inside out: a string then runs
                 // across a break and closes on the line where the next one opens. The slip is
                 // where that chain starts, not at the last quote, which may be many lines
@@ -242,18 +296,7 @@ private:
             }
             ++i;
         }
-        if (!inLocation_)
-            return;
-        if (!quote_.isNull() || !braces_.empty()) {
-            culprits_[currentCulprit()].openAtEnd = true;
-        } else if (baseStringOpenAtEnd_) {
-            // The compiler stops reading there; the string is the error.
-        } else {
-            if (!atLineStart)
-                checkCode(text_.sliced(logicalStart), logicalLine);
-            culprits_[missingEndCulprit()].openAtEnd = true;
-        }
-        closeLocation(std::nullopt);
+        return i;
     }
 
     void openLocation(QString name, int headerWidth) {
@@ -270,10 +313,12 @@ private:
     void closeLocation(std::optional<int> endLine) {
         result_.locations.back().endLine = endLine;
         inLocation_ = false;
-        for (const Block& block : blocks_)
+        for (const Block& block : blocks_) {
+            const QString keyword = block.keyword.toString().toLower();
             addProblem(Severity::Error, block.line, block.column,
-                       block.column + int(block.keyword.size()),
-                       u"Блок "_s + quoted(block.keyword) + u" не закрыт: нет «end»"_s);
+                       block.column + int(keyword.size()),
+                       u"Блок "_s + quoted(keyword) + u" не закрыт: нет «end»"_s);
+        }
         blocks_.clear();
         quote_ = QChar();
         braces_.clear();
@@ -404,7 +449,8 @@ private:
                 continue;
             k = afterBreak(k) - 1;
             ++line_;
-            if (k + 1 >= stop || text_[k + 1] != u'#')
+            const std::optional<QStringView> header = k + 1 < stop ? headerAt(k + 1) : std::nullopt;
+            if (!header)
                 continue;
             const auto holder =
                 std::find_if(baseStrings_.begin(), baseStrings_.end(),
@@ -413,8 +459,7 @@ private:
                              });
             if (holder == baseStrings_.end())
                 continue;
-            loseHeader(headerName(text_.sliced(k + 2, lineEnd(k + 1) - k - 2)),
-                       baseCulprit(lineStart, firstLine, holder->first));
+            loseHeader(headerName(*header), baseCulprit(lineStart, firstLine, holder->first));
         }
         if (!baseStrings_.empty() && baseStrings_.back().second == text_.size()) {
             baseCulprit(lineStart, firstLine, baseStrings_.back().first);
@@ -465,6 +510,7 @@ private:
 
     void reportNames() {
         QHash<QString, int> firstLine;
+        firstLine.reserve(qsizetype(result_.locations.size()));
         for (size_t index = 0; index < result_.locations.size(); ++index) {
             const AnalysedLocation& location = result_.locations[index];
             const int width = headerWidths_[index];
@@ -484,19 +530,12 @@ private:
     }
 
     void reportReferences() {
-        for (const auto& [line, text] : references_) {
-            for (const LocationReference& reference : locationReferences(text)) {
-                if (locationKeys_.contains(locationKey(reference.name)))
-                    continue;
-                addProblem(Severity::Warning, line, int(reference.begin), int(reference.end),
-                           u"Нет локации "_s + quoted(reference.name));
-            }
+        for (const auto& [line, reference] : references_) {
+            if (locationKeys_.contains(locationKey(reference.name)))
+                continue;
+            addProblem(Severity::Warning, line, int(reference.begin), int(reference.end),
+                       u"Нет локации "_s + quoted(reference.name));
         }
-    }
-
-    void checkCode(QStringView code, int firstLine) {
-        checkBlocks(code, firstLine);
-        checkCalls(code, firstLine);
     }
 
     // The position is looked for only for a problem: it takes a walk from the code's start.
@@ -514,40 +553,137 @@ private:
                        u": аргументов %1, а нужно "_s.arg(count) + wanted);
     }
 
-    // The argument counts of the built-in statements that start the line or follow "&" or
-    // "else", and of the built-in functions called with parentheses anywhere in it.
-    void checkCalls(QStringView code, int firstLine) {
-        bool statementStarts = true;
+    // One walk over a line of code (a string or brace block spanning lines makes it several lines
+    // of the text) for its block structure, its calls and its jumps (see walkCode).
+    //
+    // Blocks: a line whose first statement is if, act or loop and whose last character outside
+    // strings and braces is ":" opens a block up to its end; a line whose first statement is
+    // "end" closes the innermost one (the player looks at first statements only).
+    //
+    // Calls: the argument counts of the built-in statements that start the line or follow "&"
+    // or "else", and of the built-in functions called with parentheses anywhere in it.
+    //
+    // A statement that starts with "!" is a comment up to the line's end. The two readings part
+    // only at a "*", which starts a statement's name for the calls and is punctuation for the
+    // blocks, so each keeps its own idea of where a statement starts.
+    void checkCode(QStringView code, int firstLine) {
+        const bool walked = walkCode(code, firstLine);
+        if (referenceLine_) {
+            if (walked)
+                for (LocationReference& reference : lineReferences_)
+                    references_.push_back({referenceLine_->first, std::move(reference)});
+            else
+                addReferences(*referenceLine_);
+        }
+        referenceLine_.reset();
+    }
+
+    void addReferences(const std::pair<int, QStringView>& line) {
+        for (LocationReference& reference : locationReferences(line.second))
+            references_.push_back({line.first, std::move(reference)});
+    }
+
+    // The end of the string that opens at i, when the character loop saw it close.
+    std::optional<qsizetype> closedStringEnd(QStringView code, qsizetype i) const {
+        const qsizetype codeStart = code.data() - text_.data();
+        const auto found = std::lower_bound(strings_.begin(), strings_.end(), codeStart + i,
+                                            [](const std::pair<qsizetype, qsizetype>& string,
+                                               qsizetype at) { return string.first < at; });
+        if (found == strings_.end() || found->first != codeStart + i)
+            return std::nullopt;
+        return found->second - codeStart;
+    }
+
+    // The jumps of the code's first line of text go to lineReferences_, found by the rule of
+    // locationReferences (a jump or func word followed by its string, a statement starting
+    // after "&", ":", "{" and "else", a comment, a string left open on the line) in the same
+    // walk. False when that line has braces, whose inside the rule reads but the walk skips:
+    // the rule itself reads that line then.
+    bool walkCode(QStringView code, int firstLine) {
+        lineReferences_.clear();
+        bool jumps = referenceLine_ && referenceLine_->second.data() == code.data();
+        const QStringView jumpLine = jumps ? referenceLine_->second : QStringView();
+        bool jumpStart = true;
+        bool braced = false;
+        bool callsStart = true;
+        bool blocksStart = true;
+        bool firstStatement = true;
+        bool calls = true;
+        bool blocks = true;
         qsizetype i = 0;
         while (i < code.size()) {
             const QChar c = code[i];
-            if (isBlank(c) || isBreak(c)) {
+            if (isBlank(c)) {
                 ++i;
                 continue;
             }
-            if (statementStarts && c == u'!')
-                return;
-            if (isQuote(c) || c == u'{') {
-                i = skipEnclosed(code, i);
-                statementStarts = false;
+            jumps = jumps && i < jumpLine.size() && !(jumpStart && c == u'!');
+            if (jumps) {
+                jumpStart = c == u'&' || c == u':' || c == u'{';
+                braced = c == u'{';
+                jumps = !braced;
+                if (isQuote(c)) {
+                    const std::optional<qsizetype> end = closedStringEnd(code, i);
+                    jumps = end && *end <= jumpLine.size();
+                }
+            }
+            if (c == u'!') {
+                calls = calls && !callsStart;
+                blocks = blocks && !blocksStart;
+                if (!calls && !blocks)
+                    return !braced;
+            }
+            if (isBreak(c)) {
+                blocksStart = false;
+                ++i;
                 continue;
             }
             if (c == u'&') {
-                statementStarts = true;
+                callsStart = true;
+                blocksStart = true;
+                firstStatement = false;
                 ++i;
                 continue;
             }
-            const bool starred = statementStarts && c == u'*';
+            if (isQuote(c) || c == u'{') {
+                i = skipEnclosed(code, i);
+                callsStart = false;
+                blocksStart = false;
+                continue;
+            }
+            const bool starred = calls && callsStart && c == u'*';
             if (!isNameCharacter(c) && !starred) {
-                statementStarts = false;
+                callsStart = false;
+                blocksStart = false;
                 ++i;
                 continue;
             }
-            const qsizetype end = wordEnd(code, starred ? i + 1 : i);
+            const qsizetype nameStart = starred ? i + 1 : i;
+            const qsizetype end = wordEnd(code, nameStart);
             const QStringView word = code.sliced(i, end - i);
+            const QStringView name = code.sliced(nameStart, end - nameStart);
+            // "else" starts a statement; a starred word is never it for the calls.
+            const bool isElse = name.size() == 4 && isWord(name, u"else");
+            if (jumps && !name.isEmpty()) {
+                std::optional<LocationReference> reference;
+                if (namesLocation(name))
+                    reference = referenceOfWord(jumpLine, nameStart, end);
+                jumpStart = !reference && isElse;
+                if (reference)
+                    lineReferences_.push_back(std::move(*reference));
+            }
+            if (blocks) {
+                if (!starred && blocksStart && firstStatement)
+                    blocks = checkBlockWord(code, name, i, end, firstLine);
+                blocksStart = isElse;
+            }
+            if (!calls) {
+                i = end;
+                continue;
+            }
             qsizetype next = end;
-            if (statementStarts && checkStatement(code, i, end, firstLine, next)) {
-                statementStarts = false;
+            if (callsStart && checkStatement(code, i, end, firstLine, next)) {
+                callsStart = false;
                 i = next;
                 continue;
             }
@@ -560,9 +696,54 @@ private:
                                 code, i, firstLine, false);
                 }
             }
-            statementStarts = isWord(word, u"else");
+            callsStart = !starred && isElse;
             i = end;
         }
+        return !braced;
+    }
+
+    // The words that may take a location's name (see locationReferences), looked at first for
+    // what they start with, as most words are none of them.
+    static bool namesLocation(QStringView word) {
+        if (word.size() < 2 || word.size() > 5)
+            return false;
+        switch (word[0].unicode()) {
+        case u'g':
+        case u'G':
+            return isWord(word, u"gt") || isWord(word, u"gs") || isWord(word, u"goto") ||
+                   isWord(word, u"gosub");
+        case u'x':
+        case u'X':
+            return isWord(word, u"xgt") || isWord(word, u"xgoto");
+        case u'f':
+        case u'F':
+            return isWord(word, u"func");
+        case u'$':
+            return isWord(word, u"$func");
+        default:
+            // A letter outside ASCII may fold to one of them (the Kelvin sign to "k").
+            return word[0].unicode() >= 0x80;
+        }
+    }
+
+    // The first word of a line's first statement, for the blocks; false once the line has
+    // opened a block, which is all its blocks say.
+    bool checkBlockWord(QStringView code, QStringView word, qsizetype begin, qsizetype end,
+                        int firstLine) {
+        if (isWord(word, u"end")) {
+            if (blocks_.empty()) {
+                const auto [line, column] = positionIn(code, begin, firstLine);
+                addProblem(Severity::Error, line, column, column + 3,
+                           u"Лишний «end»: нет открытого блока"_s);
+            } else {
+                blocks_.pop_back();
+            }
+        } else if (opensBlock(word) && endsWithColon(code, end)) {
+            const auto [line, column] = positionIn(code, begin, firstLine);
+            blocks_.push_back({word, line, column});
+            return false;
+        }
+        return true;
     }
 
     // Checks the statement whose first word runs from begin to end, if it is a built-in one, and
@@ -573,8 +754,8 @@ private:
         const Builtin* statement = nullptr;
         const qsizetype second = skipBlanks(code, end);
         const qsizetype secondEnd = wordEnd(code, second);
-        const bool twoWords =
-            isWord(word, u"add") || isWord(word, u"del") || isWord(word, u"close");
+        const bool twoWords = word.size() == 3 ? isWord(word, u"add") || isWord(word, u"del")
+                                               : word.size() == 5 && isWord(word, u"close");
         if (twoWords && second > end && secondEnd > second)
             statement = findStatement(word.toString() + u' ' +
                                       code.sliced(second, secondEnd - second).toString());
@@ -583,10 +764,8 @@ private:
             statement = findStatement(word);
         if (!statement || isAssignment(code, skipBlanks(code, next)))
             return false;
-        const qsizetype argumentsEnd = statementEnd(code, next);
         reportCount(*statement, code.sliced(begin, next - begin),
-                    countArguments(code.sliced(next, argumentsEnd - next)), code, begin, firstLine,
-                    true);
+                    countStatementArguments(code, next), code, begin, firstLine, true);
         return true;
     }
 
@@ -596,8 +775,9 @@ private:
             return false;
         if (code[at] == u'=' || code[at] == u'[')
             return true;
+        const QChar c = code[at];
         return at + 1 < code.size() && code[at + 1] == u'=' &&
-               QStringView(u"+-*/").contains(code[at]);
+               (c == u'+' || c == u'-' || c == u'*' || c == u'/');
     }
 
     static qsizetype skipBlanks(QStringView code, qsizetype i) {
@@ -614,7 +794,7 @@ private:
 
     // The index after the parenthesis or bracket group that opens at i, strings and braces
     // inside it skipped; the end of code when it stays open.
-    static qsizetype skipGroup(QStringView code, qsizetype i) {
+    qsizetype skipGroup(QStringView code, qsizetype i) const {
         int depth = 0;
         while (i < code.size()) {
             const QChar c = code[i];
@@ -631,25 +811,47 @@ private:
         return i;
     }
 
-    // Where the statement whose arguments start at from ends: at an "&" outside any group.
-    static qsizetype statementEnd(QStringView code, qsizetype from) {
+    // The arguments of the statement whose arguments start at from, up to an "&" outside any
+    // group, counted as countArguments counts them, in the same walk that finds their end.
+    int countStatementArguments(QStringView code, qsizetype from) const {
+        qsizetype first = -1;
+        qsizetype firstGroupEnd = -1;
+        int commas = 0;
         qsizetype i = from;
         while (i < code.size() && code[i] != u'&') {
-            if (isQuote(code[i]) || code[i] == u'{')
+            const QChar c = code[i];
+            if (first < 0 && !c.isSpace())
+                first = i;
+            if (isQuote(c) || c == u'{') {
                 i = skipEnclosed(code, i);
-            else if (code[i] == u'(' || code[i] == u'[')
-                i = skipGroup(code, i);
-            else
+            } else if (c == u'(' || c == u'[') {
+                const qsizetype groupEnd = skipGroup(code, i);
+                if (i == first)
+                    firstGroupEnd = groupEnd;
+                i = groupEnd;
+            } else {
+                commas += c == u',' ? 1 : 0;
                 ++i;
+            }
         }
-        return i;
+        if (first < 0)
+            return 0;
+        qsizetype end = i;
+        while (end > first && code[end - 1].isSpace())
+            --end;
+        // All of them in one pair of parentheses: counted inside.
+        if (code[first] == u'(' && firstGroupEnd >= end)
+            return countArguments(code.sliced(first, end - first));
+        return commas + 1;
     }
 
     // The arguments of a list, written bare or in one pair of parentheses around all of them.
-    static int countArguments(QStringView arguments) {
+    int countArguments(QStringView arguments) const {
         arguments = arguments.trimmed();
+        // A parenthesis left open at the line's end, alone, wraps no arguments.
         if (arguments.startsWith(u'(') && skipGroup(arguments, 0) == arguments.size())
-            arguments = arguments.sliced(1, arguments.size() - 2).trimmed();
+            arguments = arguments.size() < 2 ? QStringView()
+                                             : arguments.sliced(1, arguments.size() - 2).trimmed();
         if (arguments.isEmpty())
             return 0;
         int count = 1;
@@ -668,97 +870,52 @@ private:
         return count;
     }
 
-    // The block structure of one line of code (a string or brace block spanning lines makes it
-    // several lines of the text). A line whose first statement is if, act or loop and whose last
-    // character outside strings and braces is ":" opens a block up to its end; a line whose first
-    // statement is "end" closes the innermost one (the player looks at first statements only). A
-    // statement that starts with "!" is a comment up to the line's end.
-    void checkBlocks(QStringView code, int firstLine) {
-        bool statementStarts = true;
-        bool firstStatement = true;
-        qsizetype i = 0;
-        while (i < code.size()) {
-            const QChar c = code[i];
-            if (isBlank(c)) {
-                ++i;
-                continue;
-            }
-            if (statementStarts && c == u'!')
-                return;
-            if (c == u'&') {
-                statementStarts = true;
-                firstStatement = false;
-                ++i;
-                continue;
-            }
-            if (isQuote(c) || c == u'{') {
-                i = skipEnclosed(code, i);
-                statementStarts = false;
-                continue;
-            }
-            if (!isNameCharacter(c)) {
-                statementStarts = false;
-                ++i;
-                continue;
-            }
-            qsizetype end = i;
-            while (end < code.size() && isNameCharacter(code[end]))
-                ++end;
-            const QStringView word = code.sliced(i, end - i);
-            if (statementStarts && firstStatement) {
-                if (isWord(word, u"end")) {
-                    if (blocks_.empty()) {
-                        const auto [line, column] = positionIn(code, i, firstLine);
-                        addProblem(Severity::Error, line, column, column + 3,
-                                   u"Лишний «end»: нет открытого блока"_s);
-                    } else {
-                        blocks_.pop_back();
-                    }
-                } else if (opensBlock(word) && endsWithColon(code, end)) {
-                    const auto [line, column] = positionIn(code, i, firstLine);
-                    blocks_.push_back({word.toString().toLower(), line, column});
-                    return;
-                }
-            }
-            statementStarts = isWord(word, u"else");
-            i = end;
-        }
-    }
-
     static bool opensBlock(QStringView word) {
         return isWord(word, u"if") || isWord(word, u"act") || isWord(word, u"loop");
     }
 
+    // The index after the string whose opening quote is at i (the end of code when it stays
+    // open). Strings are most of a source: the character loop has noted where those of the line
+    // of code end, so their text is read once.
+    qsizetype skipString(QStringView code, qsizetype i) const {
+        if (const std::optional<qsizetype> end = closedStringEnd(code, i))
+            return std::min(*end, code.size());
+        const QChar quote = code[i];
+        const qsizetype size = code.size();
+        for (++i; i < size; ++i) {
+            if (code[i] != quote)
+                continue;
+            if (i + 1 == size || code[i + 1] != quote)
+                return i + 1;
+            ++i;
+        }
+        return size;
+    }
+
     // The index after the string or brace block that starts at i (the end of code when it stays
     // open); a brace block holds strings whose braces do not count.
-    static qsizetype skipEnclosed(QStringView code, qsizetype i) {
+    qsizetype skipEnclosed(QStringView code, qsizetype i) const {
+        if (isQuote(code[i]))
+            return skipString(code, i);
         int depth = 0;
-        QChar quote;
-        for (; i < code.size(); ++i) {
+        while (i < code.size()) {
             const QChar c = code[i];
-            if (!quote.isNull()) {
-                if (c == quote) {
-                    if (i + 1 < code.size() && code[i + 1] == quote)
-                        ++i;
-                    else {
-                        quote = QChar();
-                        if (depth == 0)
-                            return i + 1;
-                    }
-                }
-            } else if (isQuote(c)) {
-                quote = c;
-            } else if (c == u'{') {
+            if (isQuote(c)) {
+                i = skipString(code, i);
+                continue;
+            }
+            if (c == u'{') {
                 ++depth;
             } else if (c == u'}') {
                 if (--depth == 0)
                     return i + 1;
             }
+            ++i;
         }
         return i;
     }
 
-    static bool endsWithColon(QStringView code, qsizetype from) {
+    bool endsWithColon(QStringView code, qsizetype from) const {
         QChar last;
         qsizetype i = from;
         while (i < code.size()) {
@@ -791,6 +948,7 @@ private:
     }
 
     QStringView text_;
+    QStringView startMarker_;
     QStringView endMarker_;
     qsizetype start_ = 0;
     Analysis result_;
@@ -814,14 +972,22 @@ private:
     // The strings of the base line being read, from the opening quote to after the closing one.
     std::vector<std::pair<qsizetype, qsizetype>> baseStrings_;
     bool baseStringOpenAtEnd_ = false;
-    std::vector<std::pair<int, QStringView>> references_;
+    // Where the open string starts, and where those of the line of code being read start and
+    // end (after the closing quote), in the order of the text.
+    qsizetype stringStart_ = 0;
+    std::vector<std::pair<qsizetype, qsizetype>> strings_;
+    // The first line of the text of the line of code being read, and the jumps found so far, each
+    // with the line it is on.
+    std::optional<std::pair<int, QStringView>> referenceLine_;
+    std::vector<std::pair<int, LocationReference>> references_;
+    std::vector<LocationReference> lineReferences_;
     QHash<QString, int> locationKeys_;
 };
 
 } // namespace
 
-Analysis analyse(QStringView text, QStringView endMarker) {
-    return Reader(text, endMarker).read();
+Analysis analyse(QStringView text, const SourceMarkers& markers) {
+    return Reader(text, markers).read();
 }
 
 } // namespace qsp

@@ -51,14 +51,26 @@ struct Analysis {
     std::vector<Problem> problems;
 };
 
+// The line starts that the compiler is told begin and end a location (its -s and -e), matched
+// as they are written, in a line's first column. The start marker here is the source's own; the
+// compiler's default end marker is "--", but sources and the editor's default options use "-".
+struct SourceMarkers {
+    QString start = QStringLiteral("#");
+    QString end = QStringLiteral("-");
+
+    friend bool operator==(const SourceMarkers&, const SourceMarkers&) = default;
+};
+
 // Reads a QSP source as the compiler txt2gam and the player read it. Outside a location, a line
-// that starts with "#" (in its first column) begins one. Inside, strings in '…' or "…" (a doubled
-// quote is one quote character) and blocks in {…} go on across lines, and only at the start of a
-// line outside them does a line starting with endMarker end the location. The compiler knows no
+// that starts with the start marker begins one, named by the rest of that line. Inside, strings
+// in '…' or "…" (a doubled quote is one quote character) and blocks in {…} go on across lines,
+// and only at the start of a line outside them does a line starting with the end marker end the
+// location; a line there that starts with the start marker (an empty one marks none) is a
+// header the compiler loses. The compiler knows no
 // comments: a quote in a comment opens a string for it as anywhere else. Its old form of
 // descriptions and actions ("! BASE" … "! END BASE") is read as it reads it: the strings of
 // those lines run to their closing quote and the rest of the line is skipped; one left open
 // stops the compiler.
-Analysis analyse(QStringView text, QStringView endMarker = u"-");
+Analysis analyse(QStringView text, const SourceMarkers& markers = {});
 
 } // namespace qsp

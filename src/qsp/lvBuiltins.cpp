@@ -77,6 +77,11 @@ public:
     explicit SortedTable(const std::array<Builtin, Size>& table) : entries_(table) {
         std::sort(entries_.begin(), entries_.end(),
                   [](const Builtin& a, const Builtin& b) { return precedes(a.name, b.name); });
+        // The names with one first letter are neighbours in the sorted table.
+        for (size_t index = Size; index-- > 0;)
+            firstWith_[entries_[index].name[0].unicode()] = index;
+        for (size_t index = 0; index < Size; ++index)
+            afterLast_[entries_[index].name[0].unicode()] = index + 1;
     }
 
     const Builtin* find(QStringView name) const {
@@ -93,12 +98,16 @@ public:
                 c = char16_t(c - u'A' + u'a');
             lowered[std::size_t(i)] = c;
         }
+        if (name.isEmpty())
+            return nullptr;
         const QStringView key(lowered.data(), name.size());
-        const auto found = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                            [](const Builtin& builtin, QStringView wanted) {
-                                                return precedes(builtin.name, wanted);
-                                            });
-        return found != entries_.end() && !precedes(key, found->name) ? &*found : nullptr;
+        const auto first = entries_.begin() + firstWith_[lowered[0]];
+        const auto last = entries_.begin() + afterLast_[lowered[0]];
+        const auto found = std::find_if(first, last, [key](const Builtin& builtin) {
+            return builtin.name.size() == key.size() &&
+                   std::equal(key.begin(), key.end(), builtin.name.begin());
+        });
+        return found != last ? &*found : nullptr;
     }
 
 private:
@@ -110,6 +119,9 @@ private:
     }
 
     std::array<Builtin, Size> entries_;
+    // For each ASCII character, the range of the names that start with it (empty for most).
+    std::array<size_t, 0x80> firstWith_{};
+    std::array<size_t, 0x80> afterLast_{};
 };
 
 const SortedTable sortedStatements(statements);

@@ -80,18 +80,14 @@ std::optional<qsizetype> quotedEnd(QStringView line, qsizetype start) {
 // The string whose opening quote is at start; nothing when the line ends inside it.
 std::optional<QuotedText> readQuoted(QStringView line, qsizetype start) {
     const QChar quote = line[start];
-    QString text;
-    for (qsizetype i = start + 1; i < line.size(); ++i) {
-        if (line[i] != quote) {
-            text += line[i];
-        } else if (i + 1 < line.size() && line[i + 1] == quote) {
-            text += quote;
-            ++i;
-        } else {
-            return QuotedText{text, i + 1};
-        }
-    }
-    return std::nullopt;
+    const std::optional<qsizetype> end = quotedEnd(line, start);
+    if (!end)
+        return std::nullopt;
+    // A doubled quote stands for one; the rest of the string is copied as it is, at once.
+    QString text = line.sliced(start + 1, *end - start - 2).toString();
+    if (text.contains(quote))
+        text.replace(QString(2, quote), QString(quote));
+    return QuotedText{text, *end};
 }
 
 // The first argument after a keyword that ends at from, when it is one string and nothing more:
@@ -143,22 +139,29 @@ template <typename Found> void forEachReference(QStringView line, Found found) {
             continue;
         }
         const qsizetype end = wordEnd(line, i);
-        const QStringView word = line.sliced(i, end - i);
-        if (const Keyword keyword = keywordOf(word); keyword != Keyword::None) {
-            if (std::optional<QuotedText> argument = stringArgument(line, end, keyword)) {
-                const qsizetype argumentEnd = argument->end;
-                if (found(LocationReference{std::move(argument->text), i, argumentEnd}))
-                    return;
-                i = argumentEnd;
-                continue;
-            }
+        if (std::optional<LocationReference> reference = referenceOfWord(line, i, end)) {
+            const qsizetype argumentEnd = reference->end;
+            if (found(std::move(*reference)))
+                return;
+            i = argumentEnd;
+            continue;
         }
-        statementStarts = isKeyword(word, u"else");
+        statementStarts = isKeyword(line.sliced(i, end - i), u"else");
         i = end;
     }
 }
 
 } // namespace
+
+std::optional<LocationReference> referenceOfWord(QStringView line, qsizetype begin, qsizetype end) {
+    const Keyword keyword = keywordOf(line.sliced(begin, end - begin));
+    if (keyword == Keyword::None)
+        return std::nullopt;
+    std::optional<QuotedText> argument = stringArgument(line, end, keyword);
+    if (!argument)
+        return std::nullopt;
+    return LocationReference{std::move(argument->text), begin, argument->end};
+}
 
 std::optional<QString> locationNameAt(QStringView line, qsizetype column) {
     std::optional<QString> name;

@@ -32,4 +32,9 @@ struct LocationReference {
 // Every reference of one line that locationNameAt finds at some caret, in line order.
 std::vector<LocationReference> locationReferences(QStringView line);
 
+// The reference that the word of line from begin up to end makes, when it is a jump or func
+// keyword followed by its string argument: one step of locationReferences, for a reader that
+// walks the line's statements itself and has found the word at a place where it would.
+std::optional<LocationReference> referenceOfWord(QStringView line, qsizetype begin, qsizetype end);
+
 } // namespace qsp

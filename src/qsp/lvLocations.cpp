@@ -72,7 +72,25 @@ std::optional<int> lineOfLocation(const std::vector<Location>& locations, QStrin
 // Case folding is what a case-insensitive comparison of QStringView compares, so the key holds
 // two names equal exactly when lineOfLocation does.
 QString locationKey(QStringView name) {
-    return name.trimmed().toString().toCaseFolded();
+    name = name.trimmed();
+    // Names are mostly ASCII and Cyrillic, whose capitals fold by a fixed offset; a table walk
+    // is needed only for the other letters.
+    QString key(name.size(), Qt::Uninitialized);
+    char16_t* folded = reinterpret_cast<char16_t*>(key.data());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c < 0x80)
+            folded[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c;
+        else if (c >= 0x0410 && c <= 0x042f)
+            folded[i] = char16_t(c + 0x20);
+        else if (c >= 0x0400 && c <= 0x040f)
+            folded[i] = char16_t(c + 0x50);
+        else if (c >= 0x0430 && c <= 0x045f)
+            folded[i] = c;
+        else
+            return name.toString().toCaseFolded();
+    }
+    return key;
 }
 
 } // namespace qsp

@@ -24,11 +24,11 @@ struct Check {
     QString err;
 };
 
-Check check(const QStringList& files, const QString& endMarker = u"-"_s) {
+Check check(const QStringList& files, const qsp::SourceMarkers& markers = {}) {
     Check result;
     QTextStream out(&result.out);
     QTextStream err(&result.err);
-    result.exitCode = editor::runCheck(files, endMarker, out, err);
+    result.exitCode = editor::runCheck(files, markers, out, err);
     return result;
 }
 
@@ -66,38 +66,44 @@ TEST_F(CheckCommand, PrintsProblemsAsCompilersDo) {
     const struct {
         const char* why;
         QStringList files;
-        QString endMarker;
+        qsp::SourceMarkers markers;
         int exitCode;
         QString out;
     } cases[] = {
-        {"no problems", {clean}, u"-"_s, 0, {}},
+        {"no problems", {clean}, {}, 0, {}},
         {"an error and a warning, by line",
          {faulty},
-         u"-"_s,
+         {},
          1,
          u"faulty.qsps:2:10: warning: Нет локации «Пещера»\n"
          u"faulty.qsps:4:1: error: Повторное имя локации «Начало»: такая же есть в строке 1\n"_s},
         {"a Windows-1251 file; warnings alone pass",
          {legacy},
-         u"-"_s,
+         {},
          0,
          u"старый.qsps:2:1: warning: Нет локации «Пещера»\n"_s},
         {"files in the order given",
          {legacy, clean, faulty},
-         u"-"_s,
+         {},
          1,
          u"старый.qsps:2:1: warning: Нет локации «Пещера»\n"
          u"faulty.qsps:2:10: warning: Нет локации «Пещера»\n"
          u"faulty.qsps:4:1: error: Повторное имя локации «Начало»: такая же есть в строке 1\n"_s},
         {"the end marker given",
          {clean},
-         u"--"_s,
+         {u"#"_s, u"--"_s},
          1,
          u"clean.qsps:1:1: error: Нет строки конца локации «Начало» (начинается с «--»)\n"_s},
+        {"the start marker given",
+         {faulty},
+         {u"#Нач"_s, u"-"_s},
+         1,
+         u"faulty.qsps:2:10: warning: Нет локации «Пещера»\n"
+         u"faulty.qsps:4:1: error: Повторное имя локации «ало»: такая же есть в строке 1\n"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        const Check result = check(c.files, c.endMarker);
+        const Check result = check(c.files, c.markers);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, QString());
@@ -129,26 +135,30 @@ public:
     }
 };
 
-TEST(CheckEndMarker, ComesFromTheCompilerOptionsOrTheirDefault) {
+TEST(CheckMarkers, ComeFromTheCompilerOptionsOrTheirDefault) {
     const struct {
         const char* why;
         std::optional<QString> options;
-        QString marker;
+        QString start;
+        QString end;
     } cases[] = {
-        {"options never set", std::nullopt, u"-"_s},
-        {"options of the user", u"-a -e '=='"_s, u"=="_s},
-        {"options without -e", u"-a"_s, u"--"_s},
-        {"options that cannot be split", u"-e 'open"_s, u"-"_s},
+        {"options never set", std::nullopt, u"#"_s, u"-"_s},
+        {"options of the user", u"-a -e '=='"_s, u"#"_s, u"=="_s},
+        {"options without -e", u"-a"_s, u"#"_s, u"--"_s},
+        {"options with -s", u"-s @ -e ~"_s, u"@"_s, u"~"_s},
+        {"options that cannot be split", u"-e 'open"_s, u"#"_s, u"-"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         TxiMemoryStorage settings;
         if (c.options)
             settings.WriteString(u"CompilerOptions"_s, *c.options);
-        EXPECT_EQ(editor::endMarkerInSettings(settings), c.marker);
+        const qsp::SourceMarkers markers = editor::markersInSettings(settings);
+        EXPECT_EQ(markers.start, c.start);
+        EXPECT_EQ(markers.end, c.end);
     }
     UnreadableSettings unreadable;
-    EXPECT_EQ(editor::endMarkerInSettings(unreadable), u"-"_s);
+    EXPECT_EQ(editor::markersInSettings(unreadable), qsp::SourceMarkers{});
 }
 
 } // namespace

@@ -106,36 +106,50 @@ TEST(SplitArguments, RefusesATextThatCannotBeSplit) {
     }
 }
 
-TEST(EndMarkerOf, TakesTheLastEndOptionAsTheCompilerDoes) {
+TEST(MarkersOf, TakeTheLastStartAndEndOptionsAsTheCompilerDoes) {
     const struct {
         QStringList options;
-        QString marker;
+        QString start;
+        QString end;
     } cases[] = {
-        {{}, u"--"_s},
-        {{u"-a"_s}, u"--"_s},
-        {{u"-e"_s, u"-"_s}, u"-"_s},
-        {{u"-e-"_s}, u"-"_s},
-        {{u"-E"_s, u"*end"_s}, u"*end"_s},
-        {{u"-eКонец"_s}, u"Конец"_s},
-        {{u"-e"_s, u"-a"_s}, u"-a"_s},
-        {{u"-e"_s, u"-"_s, u"-e"_s, u"=="_s}, u"=="_s},
-        {{u"-p"_s, u"-e"_s}, u"--"_s},
-        {{u"-s"_s, u"#"_s, u"-P-eX"_s, u"-e"_s, u"~"_s}, u"~"_s},
-        {{u"-e"_s}, u"--"_s},
-        {{u"-e"_s, u"="_s, u"-e"_s}, u"="_s},
-        {{u"-e"_s, u""_s}, u""_s},
-        {{u"in.qsps"_s, u"out.qsp"_s, u"e="_s}, u"="_s},
-        {{u"in.qsps"_s, u"e="_s}, u"--"_s},
-        {{u"-"_s, u"-"_s, u"E"_s, u"=="_s}, u"=="_s},
-        {{u"-x"_s, u"-e"_s, u"="_s}, u"--"_s},
-        {{u"-e"_s, u"="_s, u"-Е"_s, u"~"_s}, u"="_s},
+        {{}, u"#"_s, u"--"_s},
+        {{u"-a"_s}, u"#"_s, u"--"_s},
+        {{u"-e"_s, u"-"_s}, u"#"_s, u"-"_s},
+        {{u"-e-"_s}, u"#"_s, u"-"_s},
+        {{u"-E"_s, u"*end"_s}, u"#"_s, u"*end"_s},
+        {{u"-eКонец"_s}, u"#"_s, u"Конец"_s},
+        {{u"-e"_s, u"-a"_s}, u"#"_s, u"-a"_s},
+        {{u"-e"_s, u"-"_s, u"-e"_s, u"=="_s}, u"#"_s, u"=="_s},
+        {{u"-p"_s, u"-e"_s}, u"#"_s, u"--"_s},
+        {{u"-s"_s, u"#"_s, u"-P-eX"_s, u"-e"_s, u"~"_s}, u"#"_s, u"~"_s},
+        {{u"-e"_s}, u"#"_s, u"--"_s},
+        {{u"-e"_s, u"="_s, u"-e"_s}, u"#"_s, u"="_s},
+        {{u"-e"_s, u""_s}, u"#"_s, u""_s},
+        {{u"in.qsps"_s, u"out.qsp"_s, u"e="_s}, u"#"_s, u"="_s},
+        {{u"in.qsps"_s, u"e="_s}, u"#"_s, u"--"_s},
+        {{u"-"_s, u"-"_s, u"E"_s, u"=="_s}, u"#"_s, u"=="_s},
+        {{u"-x"_s, u"-e"_s, u"="_s}, u"#"_s, u"--"_s},
+        {{u"-e"_s, u"="_s, u"-Е"_s, u"~"_s}, u"#"_s, u"="_s},
+        {{u"-s"_s, u"@"_s}, u"@"_s, u"--"_s},
+        {{u"-s@"_s, u"-e~"_s}, u"@"_s, u"~"_s},
+        {{u"-S"_s, u"Локация:"_s, u"-e"_s, u"-"_s}, u"Локация:"_s, u"-"_s},
+        {{u"-s"_s, u"@"_s, u"-s"_s, u"$"_s}, u"$"_s, u"--"_s},
+        {{u"-s"_s, u"-e"_s}, u"-e"_s, u"--"_s},
+        {{u"-e"_s, u"-"_s, u"-s"_s}, u"#"_s, u"-"_s},
+        {{u"-s"_s, u""_s}, u""_s, u"--"_s},
+        {{u"in.qsps"_s, u"out.qsp"_s, u"s@"_s}, u"@"_s, u"--"_s},
+        {{u"-x"_s, u"-s"_s, u"@"_s}, u"#"_s, u"--"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options.join(u' ').toStdString());
-        EXPECT_EQ(editor::endMarkerOf(c.options), c.marker);
+        const qsp::SourceMarkers markers = editor::markersOf(c.options);
+        EXPECT_EQ(markers.start, c.start);
+        EXPECT_EQ(markers.end, c.end);
     }
-    EXPECT_EQ(editor::endMarkerOf(editor::splitArguments(editor::defaultCompilerOptions())),
-              u"-"_s);
+    const qsp::SourceMarkers byDefault =
+        editor::markersOf(editor::splitArguments(editor::defaultCompilerOptions()));
+    EXPECT_EQ(byDefault.start, u"#"_s);
+    EXPECT_EQ(byDefault.end, u"-"_s);
 }
 
 TEST(CompilerArguments, AddWindows1251ModeOnlyForWindows1251Sources) {

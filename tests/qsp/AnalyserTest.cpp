@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qsp/lvAnalyser.h"
 #include "qsp/lvBuiltins.h"
+#include "qsp/lvLocationReference.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -100,9 +101,41 @@ TEST(AnalyserLocations, FollowTheCompiler) {
     }
 }
 
-TEST(AnalyserLocations, TakeAnotherEndMarker) {
-    const qsp::Analysis analysis = analyse(u"#A\n-\n--\n#B\n--- B"_s, u"--");
-    EXPECT_EQ(analysis.locations, (std::vector<AnalysedLocation>{{u"A"_s, 0, 2}, {u"B"_s, 3, 4}}));
+TEST(AnalyserLocations, TakeTheCompilersMarkers) {
+    const struct {
+        const char* why;
+        QString text;
+        qsp::SourceMarkers markers;
+        std::vector<AnalysedLocation> locations;
+        std::vector<LostHeader> lost;
+    } cases[] = {
+        {"another end marker",
+         u"#A\n-\n--\n#B\n--- B"_s,
+         {u"#"_s, u"--"_s},
+         {{u"A"_s, 0, 2}, {u"B"_s, 3, 4}},
+         {}},
+        {"another start marker; a hash is code then",
+         u"@A\n#x\n~\n@ B \n'\n@C\n'\n~\n#D\n~\n"_s,
+         {u"@"_s, u"~"_s},
+         {{u"A"_s, 0, 2}, {u"B"_s, 3, 7}},
+         {{u"C"_s, 5}}},
+        {"a start marker of several characters, in the first column",
+         u"Loc: A\n-\n Loc:B\nLoc:B\nLoc:C\n-\n"_s,
+         {u"Loc:"_s, u"-"_s},
+         {{u"A"_s, 0, 1}, {u"B"_s, 3, 5}},
+         {{u"C"_s, 4}}},
+        {"no start marker: every line outside a location starts one",
+         u"A\n-\n B\n#C\n-\n"_s,
+         {u""_s, u"-"_s},
+         {{u"A"_s, 0, 1}, {u"B"_s, 2, 4}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const qsp::Analysis analysis = analyse(c.text, c.markers);
+        EXPECT_EQ(analysis.locations, c.locations);
+        EXPECT_EQ(analysis.lost, c.lost);
+    }
 }
 
 struct ProblemCase {
@@ -224,6 +257,42 @@ TEST(AnalyserProblems, JumpsToMissingLocations) {
         expectProblems(problemCase);
 }
 
+// The analyser finds the jumps of a line in its own walk over the line's statements; it must
+// find exactly those that the editor's rule for the name under the caret finds.
+TEST(AnalyserProblems, JumpsAreThoseOfTheCaretRule) {
+    const QString lines[] = {
+        u"gt 'a' & GS('b', 1) & x = $func(\"c\") + func('d')"_s,
+        u"if x: gt 'a' else gt 'b'"_s,
+        u"if x: ! gt 'a' & gt 'b'"_s,
+        u"act 'gt': gt 'x' & ! gt 'y'"_s,
+        u"gt 'a' + $b & gt 'c'"_s,
+        u"  gt    'a'  & gt'b',1 & gosub ( 'c' ) & xgoto 'd'e"_s,
+        u"*gt 'a' & *pl gt 'b' & add obj gt 'c'"_s,
+        u"pl \"gt 'x'\" & gt 'it''s' & gt \"say \"\"hi\"\"\""_s,
+        u"dynamic {gt 'x'} & gt 'y'"_s,
+        u"x = {! gt 'x'} & gt 'y'"_s,
+        u"gt 'a' & pl 'open"_s,
+        u"gt 'a' & pl 'open\nclosed' & gt 'b'"_s,
+        u"else gt 'a' & elsE ! gt 'b' & x ! gt 'c'"_s,
+        u"agt 'x' & gt2 'x' & gt $x & x = func 'n' & go\u017Fub 'k'"_s,
+        u"! gt 'x'"_s,
+    };
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        std::vector<Problem> expected;
+        for (const qsp::LocationReference& reference :
+             qsp::locationReferences(QStringView(line).first(
+                 line.indexOf(u'\n') < 0 ? line.size() : line.indexOf(u'\n'))))
+            expected.push_back(warning(1, int(reference.begin), int(reference.end),
+                                       u"Нет локации «"_s + reference.name + u"»"_s));
+        std::vector<Problem> found;
+        for (const Problem& problem : analyse(u"#\u2116\n"_s + line + u"\n-\n"_s).problems)
+            if (problem.message.startsWith(u"Нет локации"_s))
+                found.push_back(problem);
+        EXPECT_EQ(found, expected);
+    }
+}
+
 TEST(AnalyserProblems, ArgumentCounts) {
     const ProblemCase cases[] = {
         {"counts within the limits",
@@ -249,6 +318,10 @@ TEST(AnalyserProblems, ArgumentCounts) {
          u"#A\npl 'a,b' + str(arr[1, 2]) + {x, y}\n-\n"_s,
          {}},
         {"a variable named like a statement", u"#A\np = 1, 2\npl[0] = 3\nwait += 1\n-\n"_s, {}},
+        {"a parenthesis left open at the line's end",
+         u"#A\ngt (\nx = max(\n-\n"_s,
+         {warning(1, 0, 2, u"Оператор «gt»: аргументов 0, а нужно от 1 до 20"_s),
+          warning(2, 4, 7, u"Функция «max»: аргументов 0, а нужно от 1 до 20"_s)}},
     };
     for (const ProblemCase& problemCase : cases)
         expectProblems(problemCase);

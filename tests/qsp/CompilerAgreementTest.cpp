@@ -128,6 +128,7 @@ void damage(QString& text, std::mt19937& random) {
 
 struct Case {
     QString text;
+    qsp::SourceMarkers markers;
     QString sourcePath;
     QString gamePath;
     std::unique_ptr<QProcess> compiler;
@@ -144,13 +145,25 @@ std::vector<int> headerLines(const qsp::Analysis& analysis) {
     return lines;
 }
 
-std::vector<int> hashLines(const QString& text) {
+std::vector<int> markedLines(const QString& text, const QString& marker) {
     std::vector<int> lines;
     const QStringList split = text.split(QRegularExpression(u"\r\n|\r|\n"_s));
     for (int line = 0; line < split.size(); ++line)
-        if (split[line].startsWith(u'#'))
+        if (split[line].startsWith(marker))
             lines.push_back(line);
     return lines;
+}
+
+// The same source written for other markers: its header and end lines start with them.
+void remark(QString& text, const qsp::SourceMarkers& markers) {
+    const std::vector<qsizetype> starts = lineStarts(text);
+    // From the last line up, so that a longer marker moves no line still to be marked.
+    for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+        if (text.sliced(*start).startsWith(u'#'))
+            text.replace(*start, 1, markers.start);
+        else if (text.sliced(*start).startsWith(u'-'))
+            text.replace(*start, 1, markers.end);
+    }
 }
 
 // Whether the compiler and the analyser agree on the damaged source; true when it lost a header.
@@ -168,13 +181,13 @@ bool checkAgreement(const Case& damaged) {
     }
     EXPECT_EQ(game->locationCount, loaded.captured(1).toInt());
 
-    const qsp::Analysis analysis = qsp::analyse(damaged.text);
+    const qsp::Analysis analysis = qsp::analyse(damaged.text, damaged.markers);
     std::vector<QString> names;
     for (const qsp::AnalysedLocation& location : analysis.locations)
         names.push_back(location.name);
     EXPECT_EQ(names, game->names);
     // Every header line is either a location or lost, and each lost one is named by an error.
-    EXPECT_EQ(headerLines(analysis), hashLines(damaged.text));
+    EXPECT_EQ(headerLines(analysis), markedLines(damaged.text, damaged.markers.start));
     if (analysis.lost.size() <= 10) {
         for (const qsp::LostHeader& header : analysis.lost) {
             const bool named = std::any_of(
@@ -206,6 +219,11 @@ TEST(CompilerAgreement, DamagedRealSourcesLoseWhatTheAnalyserSays) {
         const int slips = std::uniform_int_distribution<int>(1, 3)(random);
         for (int slip = 0; slip < slips; ++slip)
             damage(damaged.text, random);
+        // A share of the sources is written for other markers, given to both alike.
+        if (index % 4 == 3) {
+            damaged.markers = {u"@"_s, u"~"_s};
+            remark(damaged.text, damaged.markers);
+        }
         if (std::uniform_int_distribution<int>(0, 3)(random) == 0)
             damaged.text.replace(u"\n"_s, u"\r\n"_s);
         damaged.sourcePath = folder.filePath(u"case%1.qsps"_s.arg(index));
@@ -219,8 +237,10 @@ TEST(CompilerAgreement, DamagedRealSourcesLoseWhatTheAnalyserSays) {
         const size_t last = std::min(cases.size(), first + compilesAtOnce);
         for (size_t index = first; index < last; ++index) {
             cases[index].compiler = std::make_unique<QProcess>();
-            cases[index].compiler->start(
-                compiler, {u"-e"_s, u"-"_s, cases[index].sourcePath, cases[index].gamePath});
+            const qsp::SourceMarkers& markers = cases[index].markers;
+            cases[index].compiler->start(compiler,
+                                         {u"-s"_s, markers.start, u"-e"_s, markers.end,
+                                          cases[index].sourcePath, cases[index].gamePath});
         }
         for (size_t index = first; index < last; ++index) {
             SCOPED_TRACE(cases[index].sourcePath.toStdString());

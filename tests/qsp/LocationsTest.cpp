@@ -88,4 +88,17 @@ TEST(LocationList, EmptyTextHasNoLocations) {
     EXPECT_TRUE(findLocations({}).empty());
 }
 
+// The key folds ASCII and Cyrillic capitals by hand; it must fold every name as Qt does, the
+// letters on both sides of those ranges included.
+TEST(LocationKey, FoldsAsQtFoldsTheTrimmedName) {
+    const QString names[] = {
+        u"  Begin\t"_s,      u"ЛЕС и поле_1"_s,     u"ЁЖ ёж ЀЍЏ ѐѝџ"_s, u"Ѡ Ѣ Ӂ"_s,
+        u"Straße ΣΟΦΙΑ µ"_s, u"\u212Aelvin @[`{"_s, u"𝐀 \U0001F600"_s,  u""_s,
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(qsp::locationKey(name), name.trimmed().toCaseFolded());
+    }
+}
+
 } // namespace

@@ -67,12 +67,15 @@ public:
         settleAll();
         const double spent = bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
         problems_ = diagnostics_.analysis().problems.size();
+        lost_ = diagnostics_.analysis().lost.size();
         target_.editor.undo();
         settleAll();
         return spent;
     }
 
+    // What the analysis after the last keystroke delivered.
     std::size_t problems() const { return problems_; }
+    std::size_t lost() const { return lost_; }
 
 private:
     // The editor's own background work, the location list's refresh and, unless silenced, the
@@ -98,6 +101,7 @@ private:
     QTimer& locationTimer_;
     bool on_ = true;
     std::size_t problems_ = 0;
+    std::size_t lost_ = 0;
 };
 
 // The first comment line of a generated location from the top, or from the end.
@@ -128,13 +132,16 @@ void BM_KeystrokeWithDiagnostics(benchmark::State& state) {
     std::vector<double> with;
     std::vector<double> without;
     std::size_t problems = 0;
+    std::size_t lost = 0;
     bool withFirst = true;
     for (auto _ : state) {
         for (const bool on : {withFirst, !withFirst}) {
             keystrokes.setDiagnostics(on);
             (on ? with : without).push_back(type());
-            if (on)
+            if (on) {
                 problems = keystrokes.problems();
+                lost = keystrokes.lost();
+            }
         }
         withFirst = !withFirst;
     }
@@ -145,6 +152,7 @@ void BM_KeystrokeWithDiagnostics(benchmark::State& state) {
     state.counters["without_ms"] = withoutMs;
     state.counters["ratio"] = withMs / withoutMs;
     state.counters["problems"] = double(problems);
+    state.counters["lost"] = double(lost);
 }
 BENCHMARK(BM_KeystrokeWithDiagnostics)
     ->ArgNames({"end", "quote"})

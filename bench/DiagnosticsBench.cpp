@@ -115,19 +115,26 @@ int keyLine(const editor::CodeEditor& editor, bool nearEnd) {
     qFatal("the benchmark source has no comment line");
 }
 
-// Arguments: where (0 the top, 1 near the end) and what (0 a letter, 1 a quote). The two modes
-// alternate, their order switching every iteration, so that a drift of the machine hits both.
+// Arguments: where (0 the top, 1 near the end) and what (0 a letter, 1 a quote, 2 a line break,
+// which moves every line below it). The two modes alternate, their order switching every
+// iteration, so that a drift of the machine hits both.
 void BM_KeystrokeWithDiagnostics(benchmark::State& state) {
     const bool nearEnd = state.range(0) != 0;
-    const bool quote = state.range(1) != 0;
+    const auto key = state.range(1);
     Lorvane target;
     target.open(bench::sourceFile(u"game"_s, 10));
     Keystrokes keystrokes(target);
     keystrokes.setDiagnostics(true);
     const int line = keyLine(target.editor, nearEnd);
     const auto type = [&] {
-        return quote ? keystrokes.type(line, Qt::Key_Apostrophe, u"'"_s)
-                     : keystrokes.type(line, Qt::Key_X, u"x"_s);
+        switch (key) {
+        case 0:
+            return keystrokes.type(line, Qt::Key_X, u"x"_s);
+        case 1:
+            return keystrokes.type(line, Qt::Key_Apostrophe, u"'"_s);
+        default:
+            return keystrokes.type(line, Qt::Key_Return, u"\r"_s);
+        }
     };
     std::vector<double> with;
     std::vector<double> without;
@@ -155,8 +162,8 @@ void BM_KeystrokeWithDiagnostics(benchmark::State& state) {
     state.counters["lost"] = double(lost);
 }
 BENCHMARK(BM_KeystrokeWithDiagnostics)
-    ->ArgNames({"end", "quote"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"end", "key"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 

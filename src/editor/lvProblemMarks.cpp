@@ -71,21 +71,33 @@ void ProblemMarks::noteEdit(int position, int type, const char* text, int length
     if (!(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)) ||
         editedEverywhere_)
         return;
-    // A line break that comes or goes moves the marks of every line after it, and one that
-    // takes the place of another (CR for LF) changes no count; either way all is marked anew.
-    const QByteArrayView changed(text, text ? length : 0);
-    if (linesAdded != 0 || !text || changed.contains('\n') || changed.contains('\r')) {
+    // Without its text (the old text of a load going) nothing can be kept.
+    if (!text) {
         editedEverywhere_ = true;
         return;
     }
-    const int line =
-        int(editor_.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, long(position)));
+    const auto lineOf = [this](long at) {
+        return int(editor_.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, at));
+    };
+    const int line = lineOf(position);
+    // The lines touched so far move as Scintilla moves them: those below the change by the
+    // lines it added, those it took away into its line.
+    const auto moved = [&](int before) {
+        if (before <= line)
+            return before;
+        if (linesAdded < 0 && before <= line - linesAdded)
+            return line;
+        return before + linesAdded;
+    };
+    const int last = type & QsciScintillaBase::SC_MOD_INSERTTEXT ? lineOf(position + length) : line;
     if (editedFirst_ > editedLast_) {
-        editedFirst_ = editedLast_ = line;
-        return;
+        editedFirst_ = line;
+        editedLast_ = last;
+    } else {
+        editedFirst_ = std::min(moved(editedFirst_), line);
+        editedLast_ = std::max(moved(editedLast_), last);
     }
-    editedFirst_ = std::min(editedFirst_, line);
-    editedLast_ = std::max(editedLast_, line);
+    linesAdded_ += linesAdded;
 }
 
 int ProblemMarks::indicatorOf(qsp::Severity severity) const {
@@ -107,30 +119,40 @@ void ProblemMarks::show(const std::vector<qsp::Problem>& problems) {
     }
     // The problems alike at the start and at the end of both lists keep their marks and values;
     // those between change, on the lines they cover in the old list and in the new one, and
-    // with them every line edited meanwhile. Without line breaks edited, lines are still where
-    // they were.
+    // with them every line edited meanwhile. An old problem is compared where its lines are
+    // now: above the edited lines where it was, below them moved by the lines added.
+    const bool edited = editedFirst_ <= editedLast_;
+    const int editedFirst = edited ? editedFirst_ : std::numeric_limits<int>::max();
+    const int editedLast = edited ? editedLast_ : -1;
+    const int oldEditedLast = editedLast - linesAdded_;
+    const auto nowAt = [&](int line) {
+        if (line < editedFirst)
+            return line;
+        return line > oldEditedLast ? line + linesAdded_ : std::min(line, editedLast);
+    };
+    const auto alike = [&](const qsp::Problem& old, const qsp::Problem& now) {
+        return nowAt(old.line) == now.line && nowAt(old.endLine) == now.endLine &&
+               old.column == now.column && old.endColumn == now.endColumn &&
+               old.severity == now.severity && old.message == now.message;
+    };
     const std::size_t common = std::min(shown_.size(), problems.size());
     std::size_t prefix = 0;
-    while (prefix < common && shown_[prefix] == problems[prefix])
+    while (prefix < common && alike(shown_[prefix], problems[prefix]))
         ++prefix;
     std::size_t suffix = 0;
     while (suffix < common - prefix &&
-           shown_[shown_.size() - 1 - suffix] == problems[problems.size() - 1 - suffix])
+           alike(shown_[shown_.size() - 1 - suffix], problems[problems.size() - 1 - suffix]))
         ++suffix;
-    int first = editedFirst_;
-    int last = editedLast_;
-    const auto cover = [&](const std::vector<qsp::Problem>& list) {
-        for (std::size_t i = prefix; i < list.size() - suffix; ++i) {
-            first = std::min(first, list[i].line);
-            last = std::max(last, list[i].endLine);
-        }
-    };
-    if (first > last) {
-        first = std::numeric_limits<int>::max();
-        last = -1;
+    int first = editedFirst;
+    int last = editedLast;
+    for (std::size_t i = prefix; i < shown_.size() - suffix; ++i) {
+        first = std::min(first, nowAt(shown_[i].line));
+        last = std::max(last, nowAt(shown_[i].endLine));
     }
-    cover(shown_);
-    cover(problems);
+    for (std::size_t i = prefix; i < problems.size() - suffix; ++i) {
+        first = std::min(first, problems[i].line);
+        last = std::max(last, problems[i].endLine);
+    }
     std::vector<int> values(problems.size(), 0);
     for (std::size_t i = 0; i < prefix; ++i)
         values[i] = valueOf_[i];
@@ -162,6 +184,7 @@ void ProblemMarks::markAll(const std::vector<qsp::Problem>& problems) {
     shown_ = problems;
     editedFirst_ = 0;
     editedLast_ = -1;
+    linesAdded_ = 0;
     editedEverywhere_ = false;
 }
 
@@ -194,6 +217,7 @@ void ProblemMarks::markLines(const std::vector<qsp::Problem>& problems, std::vec
     valueOf_ = std::move(values);
     editedFirst_ = 0;
     editedLast_ = -1;
+    linesAdded_ = 0;
 }
 
 void ProblemMarks::mark(const qsp::Problem& problem, int value, QByteArrayView text,

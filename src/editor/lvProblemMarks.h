@@ -23,7 +23,8 @@ std::pair<long, long> positionsOfProblem(CodeEditor& editor, const qsp::Problem&
 // when the mouse rests on the range. The marks move with the text until the next problems come.
 // A big source has tens of thousands of problems and a keystroke changes few of them, so the
 // next problems are marked anew only on the lines where they differ from the last ones or where
-// the text was edited since; an edit that adds or takes away a line break marks them all anew.
+// the text was edited since; the marks below an edit that added or took away lines have moved
+// with their lines, and are compared where they are now.
 class ProblemMarks : public QObject {
     Q_OBJECT
 
@@ -58,9 +59,11 @@ private:
     // The problem an indicator value names, for the tooltip, at the value less one. Values are
     // kept while their problem is, so it grows until everything is marked anew.
     std::vector<qsp::Problem> named_;
-    // The lines edited since the last problems were shown (none while first > last), or all.
+    // The lines edited since the last problems were shown, as they are numbered now (none while
+    // first > last), and how many lines the edits added; or all of them.
     int editedFirst_ = 0;
     int editedLast_ = -1;
+    int linesAdded_ = 0;
     bool editedEverywhere_ = true;
 };
 

@@ -325,21 +325,27 @@ TEST_F(ProblemsTest, TheMarksFollowEachNewAnalysisAndGoWithTheProblems) {
     open(troubledSource);
     expectMarksOfTheAnalysis();
     // Each step types at a line and column: '\b' is Backspace, '\r' is Enter. The steps keep
-    // the problems, change some of them on their line, add and take away line breaks, and end
-    // with none left.
+    // the problems, change some of them on their line, add and take away line breaks above,
+    // between and below them, and end with none left.
     const struct {
         int line;
         int column;
         QString keys;
         std::size_t problems;
+        // False when the next step types before the text is analysed again.
+        bool analysed = true;
     } steps[] = {
-        {4, 5, u"\b'"_s, 2},            // the quote in error typed again: the same problems
+        {4, 5, u"\b'"_s, 2, false},     // the quote in error typed again: the same problems,
+        {0, 0, u"\r"_s, 2},             // its line moved down before they come
+        {1, 0, u"\b"_s, 2},             // and up again
         {1, 8, u"x"_s, 2},              // after the warned jump, nothing new
         {1, 5, u"x"_s, 2},              // inside the missing name, the warning names another
         {1, 10, u"'"_s, 3},             // a string left open at the jump as well
         {1, 11, u"\b"_s, 2},            // and taken away again
         {0, 0, u"\r"_s, 2},             // every problem a line down
         {5, 18, u"\""_s, 2},            // the open string closed, another error on its line
+        {3, 0, u"\r\r"_s, 2},           // lines between the problems
+        {5, 0, u"\b\b"_s, 2},           // and away again
         {1, 0, u"\b"_s, 2},             // the line break goes again
         {1, 10, QString(10, u'\b'), 1}, // the jump goes
         {4, 19, QString(19, u'\b'), 0}, // and the line with the error: nothing is left
@@ -355,6 +361,8 @@ TEST_F(ProblemsTest, TheMarksFollowEachNewAnalysisAndGoWithTheProblems) {
             else
                 typeText(code(), QString(key));
         }
+        if (!step.analysed)
+            continue;
         waitForAnalysis();
         EXPECT_EQ(form->findChild<editor::Diagnostics*>()->analysis().problems.size(),
                   step.problems);

@@ -2,6 +2,7 @@
 #include "editor/lvDiagnostics.h"
 
 #include "editor/lvCodeEditor.h"
+#include "platform/base/TextEncoding.h"
 
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -17,7 +18,8 @@ Diagnostics::Diagnostics(CodeEditor& editor, QObject* parent)
     timer_->setInterval(pauseMs);
     connect(timer_, &QTimer::timeout, this, &Diagnostics::start);
     connect(&watcher_, &QFutureWatcher<Result>::finished, this, [this] {
-        Result result = watcher_.result();
+        // Taken, not copied: tens of thousands of problems are not worth a copy on this thread.
+        Result result = watcher_.future().takeResult();
         deliver(result.generation, std::move(result.analysis));
     });
 }
@@ -42,10 +44,11 @@ void Diagnostics::textChanged() {
 
 void Diagnostics::start() {
     // The copy is taken here, on the window's thread: the editor's text may not be read from
-    // another one.
+    // another one. Only its bytes are copied, which is quick; decoding them takes far longer and
+    // goes with the analysis.
     watcher_.setFuture(QtConcurrent::run(
-        [generation = generation_, text = editor_.documentText(), markers = markers_] {
-            return Result{generation, qsp::analyse(text, markers)};
+        [generation = generation_, bytes = editor_.utf8Text().toByteArray(), markers = markers_] {
+            return Result{generation, qsp::analyse(platform::textOfUtf8(bytes), markers)};
         }));
 }
 

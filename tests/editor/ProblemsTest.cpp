@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,58 @@ protected:
         const long end =
             code().SendScintilla(QsciScintillaBase::SCI_INDICATOREND, indicator, position);
         return {code().offsetOfPosition(start), code().offsetOfPosition(end)};
+    }
+
+    // The marks in the editor are those of the last analysis and nothing else, however they were
+    // come to: a position is underlined in a kind's colour exactly where a problem of that kind
+    // covers it, a line has the margin marks of the problems that start on it, and the tooltip
+    // at a problem tells it.
+    void expectMarksOfTheAnalysis() {
+        const auto& marks = *form->findChild<editor::ProblemMarks*>();
+        const std::vector<qsp::Problem>& problems =
+            form->findChild<editor::Diagnostics*>()->analysis().problems;
+        const long length = code().SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        for (const qsp::Severity severity : {qsp::Severity::Error, qsp::Severity::Warning}) {
+            std::vector<bool> covered(std::size_t(length), false);
+            for (const qsp::Problem& problem : problems) {
+                const auto [start, end] = editor::positionsOfProblem(code(), problem);
+                for (long position = start; problem.severity == severity && position < end;
+                     ++position)
+                    covered[std::size_t(position)] = true;
+            }
+            for (long position = 0; position < length; ++position)
+                EXPECT_EQ(code().SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                               marks.indicatorOf(severity), position) != 0,
+                          covered[std::size_t(position)])
+                    << "position " << position;
+        }
+        for (int line = 0; line < code().lines(); ++line) {
+            unsigned expected = 0;
+            for (const qsp::Problem& problem : problems) {
+                if (problem.line == line)
+                    expected |= 1u << marks.markerOf(problem.severity);
+            }
+            EXPECT_EQ(code().markersAtLine(line), expected) << "line " << line;
+        }
+        // Where problems of a kind overlap, the one marked last names the range.
+        for (const qsp::Problem& problem : problems) {
+            const auto [start, end] = editor::positionsOfProblem(code(), problem);
+            if (start == end)
+                continue;
+            QStringList expected;
+            for (const qsp::Severity severity : {qsp::Severity::Error, qsp::Severity::Warning}) {
+                const auto last = std::find_if(
+                    problems.rbegin(), problems.rend(), [&](const qsp::Problem& other) {
+                        const auto [from, to] = editor::positionsOfProblem(code(), other);
+                        return other.severity == severity && from <= start && start < to;
+                    });
+                if (last != problems.rend())
+                    expected.append(last->message);
+            }
+            QToolTip::hideText();
+            Q_EMIT code().SCN_DWELLSTART(int(start), 0, 0);
+            EXPECT_EQ(QToolTip::text(), expected.join(u'\n')) << "position " << start;
+        }
     }
 
     QString toolPath(const QString& name) const { return files.filePath(name); }
@@ -265,6 +318,56 @@ TEST_F(ProblemsTest, AResultOfATextChangedMeanwhileIsNeverShown) {
     EXPECT_EQ(code().textLines().constFirst(), u"#A ''"_s);
     EXPECT_EQ(shown, std::vector<std::size_t>{0});
     EXPECT_FALSE(counts().isVisible());
+}
+
+TEST_F(ProblemsTest, TheMarksFollowEachNewAnalysisAndGoWithTheProblems) {
+    start();
+    open(troubledSource);
+    expectMarksOfTheAnalysis();
+    // Each step types at a line and column: '\b' is Backspace, '\r' is Enter. The steps keep
+    // the problems, change some of them on their line, add and take away line breaks above,
+    // between and below them, and end with none left.
+    const struct {
+        int line;
+        int column;
+        QString keys;
+        std::size_t problems;
+        // False when the next step types before the text is analysed again.
+        bool analysed = true;
+    } steps[] = {
+        {4, 5, u"\b'"_s, 2, false},     // the quote in error typed again: the same problems,
+        {0, 0, u"\r"_s, 2},             // its line moved down before they come
+        {1, 0, u"\b"_s, 2},             // and up again
+        {1, 8, u"x"_s, 2},              // after the warned jump, nothing new
+        {1, 5, u"x"_s, 2},              // inside the missing name, the warning names another
+        {1, 10, u"'"_s, 2},             // a string left open at the jump takes the error
+        {1, 11, u"\b"_s, 2},            // and taken away again
+        {0, 0, u"\r"_s, 2},             // every problem a line down
+        {5, 18, u"\""_s, 2},            // the open string closed, another error on its line
+        {3, 0, u"\r\r"_s, 2},           // lines between the problems
+        {5, 0, u"\b\b"_s, 2},           // and away again
+        {1, 0, u"\b"_s, 2},             // the line break goes again
+        {1, 10, QString(10, u'\b'), 1}, // the jump goes
+        {4, 19, QString(19, u'\b'), 0}, // and the line with the error: nothing is left
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys.toStdString() + " at line " + std::to_string(step.line));
+        code().placeCaret(step.line, step.column);
+        for (const QChar key : step.keys) {
+            if (key == u'\b')
+                pressKey(code(), Qt::Key_Backspace);
+            else if (key == u'\r')
+                pressKey(code(), Qt::Key_Return, {}, u"\r"_s);
+            else
+                typeText(code(), QString(key));
+        }
+        if (!step.analysed)
+            continue;
+        waitForAnalysis();
+        EXPECT_EQ(form->findChild<editor::Diagnostics*>()->analysis().problems.size(),
+                  step.problems);
+        expectMarksOfTheAnalysis();
+    }
 }
 
 TEST_F(ProblemsTest, ARowJumpsToItsProblemAndF8GoesRoundThemAll) {

@@ -178,6 +178,19 @@ std::vector<LeftRecovery> RecoveryStore::claimLeft() const {
         header->recovery.claim = std::move(claim);
         left.push_back(std::move(header->recovery));
     }
+    // A lock whose owner went before its first write guards nothing.
+    for (const QString& name : folder.entryList({u'*' + kLockSuffix}, QDir::Files)) {
+        const QString path = folder.filePath(name);
+        if (QFile::exists(path.chopped(kLockSuffix.size()) + kFileSuffix))
+            continue;
+        try {
+            if (const std::unique_ptr<platform::OwnerLock> stray =
+                    platform::OwnerLock::tryTake(path))
+                stray->removeFile();
+        } catch (const platform::EFileError& error) {
+            qCWarning(EditorLog) << "recovery lock not removed:" << error.message();
+        }
+    }
     std::sort(left.begin(), left.end(),
               [](const LeftRecovery& a, const LeftRecovery& b) { return a.time < b.time; });
     return left;

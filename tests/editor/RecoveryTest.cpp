@@ -115,6 +115,13 @@ TEST_F(RecoveryStoreTest, RemovesItsFileAndLeavesNoLockBehind) {
         store.remove();
     }
     EXPECT_TRUE(QDir(folder()).isEmpty()) << QDir(folder()).entryList().join(u' ').toStdString();
+    // An owner that died before its first write left its lock alone.
+    testsupport::writeFile(folder() + u"/gone.lock"_s, {});
+    RecoveryStore living(folder());
+    living.write(snapshot);
+    EXPECT_TRUE(living.claimLeft().empty());
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 2)
+        << "the living store's file and lock";
 }
 
 TEST_F(RecoveryStoreTest, SkipsADamagedFileWithALogLine) {

@@ -338,8 +338,10 @@ TEST_F(RecoveryWindowTest, RestoresWhatWasTypedBeforeAKill) {
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {u"--gtest_filter=RecoveryWindowTest.ChildTypesIntoTheCaveAndWaitsToBeKilled"_s});
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return child.readAllStandardOutput().contains("kept"); }, 60000));
+    // What the child says may come in pieces.
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return said.append(child.readAllStandardOutput()).contains("kept\n"); }, 60000));
     child.kill();
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);

@@ -342,6 +342,7 @@ TEST_F(RecoveryWindowTest, RestoresWhatWasTypedBeforeAKill) {
     QByteArray said;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return said.append(child.readAllStandardOutput()).contains("kept\n"); }, 60000));
+    EXPECT_TRUE(RecoveryStore(folder()).claimLeft().empty()) << "another living editor's file";
     child.kill();
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);

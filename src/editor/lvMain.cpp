@@ -1153,14 +1153,17 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    bool mayClose = FSessionEnding;
+    // While the session manager saves the session, the edits wait in the recovery file: there is
+    // no one to answer the question.
+    const bool sessionEnding = qGuiApp->isSavingSession();
+    bool mayClose = sessionEnding;
     if (!mayClose)
         runCommand([&] { mayClose = FormCloseQuery(); });
     event->setAccepted(mayClose);
     if (!mayClose)
         return;
-    // Closed without saving, the edits were given up; at the session's end they wait in the file.
-    if (!FSessionEnding) {
+    // Closed without saving, the edits were given up.
+    if (!sessionEnding) {
         RecoveryTimer->stop();
         FRecovery->drop();
         FRecovery->wait();
@@ -1254,7 +1257,6 @@ void TMainForm::keepRecovery() {
 }
 
 void TMainForm::SessionEnding() {
-    FSessionEnding = true;
     RecoveryTimer->stop();
     keepRecovery();
     FRecovery->wait();

@@ -82,7 +82,7 @@ public:
     void GoToLocation();
 
     // The session ends (logout, shutdown): unsaved edits go to the recovery file at once, and
-    // stay there for the next start.
+    // stay there for the next start unless the session goes on and they are saved or given up.
     void SessionEnding();
 
     // Runs program as compile-and-run runs its tools (editor::CompileRunner::runAndWait).
@@ -272,5 +272,4 @@ private:
     QTimer* LocUpdateTimer = nullptr;
     std::unique_ptr<editor::RecoveryKeeper> FRecovery;
     QTimer* RecoveryTimer = nullptr;
-    bool FSessionEnding = false;
 };

@@ -261,8 +261,8 @@ TEST_F(RecoveryWindowTest, KeepsEditsAfterThePauseUntilSavedOrGivenUp) {
          [](TMainForm& form, FakeUserDialogs&) {
              code(form).placeCaret(0, 0);
              typeText(code(form), u"!"_s);
+             // The program then ends without closing its window.
              form.SessionEnding();
-             EXPECT_TRUE(form.close()) << "without the save question";
          },
          true},
     };

@@ -62,6 +62,17 @@ int Document::load(const QString& path) {
     return read.lossLine;
 }
 
+void Document::recover(const QString& fileName, QByteArrayView utf8, SourceFormat format) {
+    editor_.loadText([utf8](SourceTextSink& sink) {
+        sink.reserve(utf8.size());
+        sink.append(utf8);
+    });
+    editor_.setSourceFormat(format);
+    fileName_ = fileName;
+    modified_ = true;
+    Q_EMIT stateChanged();
+}
+
 std::optional<FileWrite> Document::save(IUserDialogs& dialogs) {
     if (fileName_.isEmpty())
         return saveAs(dialogs);

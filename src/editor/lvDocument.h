@@ -39,6 +39,9 @@ public:
     // the document cannot keep, or 0; a document with such bytes is modified, since its next
     // save changes the file. Throws as readSourceFile does, and the document stays as it was.
     int load(const QString& path);
+    // Takes a text kept after a crash in place of the old one, with the name and format its
+    // document had; modified, since its file does not hold it.
+    void recover(const QString& fileName, QByteArrayView utf8, SourceFormat format);
     // Writes the text to the document's file, asking for a name first when it has none, and is
     // unmodified then; nothing when the user cancelled the question. Throws as writeSourceFile
     // does, and the document stays modified.

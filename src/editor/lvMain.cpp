@@ -20,6 +20,8 @@
 #include "editor/lvProblemsList.h"
 #include "editor/lvQspLexer.h"
 #include "editor/lvRecentFilesMenu.h"
+#include "editor/lvRecovery.h"
+#include "editor/lvRecoveryDialog.h"
 #include "editor/lvResources.h"
 #include "editor/lvScaling.h"
 #include "editor/lvSourceFormat.h"
@@ -46,6 +48,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QSessionManager>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -209,6 +212,7 @@ TMainForm::TMainForm(std::shared_ptr<editor::IUserDialogs> dialogs, IxiStoragePt
     createStatusBar();
     createTimer();
     connectCommands();
+    createRecovery();
     InitEditor();
     FStorage = storage ? std::move(storage) : editor::createUserSettings();
     // The notice comes from inside a settings read or write; it is shown once that is over.
@@ -1038,6 +1042,8 @@ void TMainForm::goToProblem(const qsp::Problem& problem) {
 
 void TMainForm::FormShow() {
     offerInterruptedSaves();
+    if (offerRecoveries())
+        return;
     if (!FStartFile.isEmpty()) {
         openStartFile();
         return;
@@ -1147,11 +1153,21 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    bool mayClose = false;
-    runCommand([&] { mayClose = FormCloseQuery(); });
+    // While the session manager saves the session, the edits wait in the recovery file: there is
+    // no one to answer the question.
+    const bool sessionEnding = qGuiApp->isSavingSession();
+    bool mayClose = sessionEnding;
+    if (!mayClose)
+        runCommand([&] { mayClose = FormCloseQuery(); });
     event->setAccepted(mayClose);
     if (!mayClose)
         return;
+    // Closed without saving, the edits were given up.
+    if (!sessionEnding) {
+        RecoveryTimer->stop();
+        FRecovery->drop();
+        FRecovery->wait();
+    }
     keepWindowPlacement();
     FRunner->stop();
 }
@@ -1197,4 +1213,96 @@ bool TMainForm::takeFileDrop(QDropEvent& event) {
                            [this, path = *path] { runCommand([&] { acFileOpenAccept(path); }); });
     }
     return true;
+}
+
+// ---- Recovery -----------------------------------------------------------------------------
+
+namespace {
+
+// Long enough that a typist's pauses between words write nothing, short enough that a crash
+// loses a few seconds of typing.
+constexpr int recoveryPauseMs = 3000;
+const QString deleteRecoveryQuestion =
+    u"Удалить несохранённые правки (%1)? Восстановить их будет нельзя."_s;
+
+} // namespace
+
+void TMainForm::createRecovery() {
+    FRecovery = std::make_unique<editor::RecoveryKeeper>(std::make_unique<editor::RecoveryStore>());
+    RecoveryTimer = new QTimer(this);
+    RecoveryTimer->setObjectName(u"RecoveryTimer"_s);
+    RecoveryTimer->setSingleShot(true);
+    RecoveryTimer->setInterval(recoveryPauseMs);
+    connect(RecoveryTimer, &QTimer::timeout, this, &TMainForm::keepRecovery);
+    // Each edit puts the write off until typing pauses.
+    connect(edCode, &editor::CodeEditor::changed, RecoveryTimer, qOverload<>(&QTimer::start));
+    connect(FDocument, &editor::Document::stateChanged, this, [this] {
+        if (isModified()) {
+            RecoveryTimer->start();
+            return;
+        }
+        RecoveryTimer->stop();
+        FRecovery->drop();
+    });
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { SessionEnding(); });
+}
+
+// The window's thread only copies the editor's bytes; the file is written on the keeper's.
+void TMainForm::keepRecovery() {
+    if (!isModified() || FAwaitingFile)
+        return;
+    FRecovery->keep({fileName(), FDocument->sourceFormat(), QDateTime::currentDateTimeUtc(),
+                     edCode->utf8Text().toByteArray()});
+}
+
+void TMainForm::SessionEnding() {
+    RecoveryTimer->stop();
+    keepRecovery();
+    FRecovery->wait();
+}
+
+// Before the start file or the remembered one is read: the edits left may be of that file.
+bool TMainForm::offerRecoveries() {
+    std::vector<editor::LeftRecovery> offers = FRecovery->store().claimLeft();
+    while (!offers.empty()) {
+        const editor::RecoveryAnswer answer = FDialogs->askRecovery(offers);
+        if (answer.action == editor::RecoveryAnswer::Later || answer.index < 0 ||
+            answer.index >= int(offers.size()))
+            return false;
+        const auto chosen = offers.begin() + answer.index;
+        if (answer.action == editor::RecoveryAnswer::Restore) {
+            bool restored = false;
+            runCommand([&] {
+                restoreRecovery(*chosen);
+                restored = true;
+            });
+            if (restored)
+                return true;
+            // What cannot be read back stays for another try, but is offered no more now.
+        } else if (!FDialogs->confirmDespite(
+                       QMessageBox::Warning,
+                       deleteRecoveryQuestion.arg(editor::RecoveryDialog::offerText(*chosen)))) {
+            continue;
+        } else {
+            editor::RecoveryStore::discard(*chosen);
+        }
+        offers.erase(chosen);
+    }
+    return false;
+}
+
+void TMainForm::restoreRecovery(const editor::LeftRecovery& left) {
+    const QByteArray text = editor::RecoveryStore::readText(left);
+    setAwaitingFile(false);
+    FDocument->recover(left.fileName, text, left.format);
+    showSourceFormat();
+    RefreshLocations();
+    FDiagnostics->textChanged();
+    UpdateEditActions();
+    // The edits are this window's own file before the left one goes, so a crash now loses none.
+    RecoveryTimer->stop();
+    keepRecovery();
+    FRecovery->wait();
+    editor::RecoveryStore::discard(left);
 }

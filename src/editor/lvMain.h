@@ -35,6 +35,8 @@ class LocationListModel;
 class ProblemMarks;
 class ProblemsList;
 class RecentFilesMenu;
+class RecoveryKeeper;
+struct LeftRecovery;
 struct ToolOutput;
 } // namespace editor
 
@@ -78,6 +80,10 @@ public:
 
     void RefreshLocations();
     void GoToLocation();
+
+    // The session ends (logout, shutdown): unsaved edits go to the recovery file at once, and
+    // stay there for the next start unless the session goes on and they are saved or given up.
+    void SessionEnding();
 
     // Runs program as compile-and-run runs its tools (editor::CompileRunner::runAndWait).
     bool RunAndWait(const QString& program, const QStringList& arguments, bool HideWhileRunning,
@@ -197,6 +203,13 @@ private:
     // Tells of bytes the document could not keep, from lossLine on, and counts them as a change.
     void documentLoaded(int lossLine);
 
+    // Unsaved edits kept a moment after typing stops, and offered again after a crash.
+    void createRecovery();
+    void keepRecovery();
+    // True when a document was restored, which then takes the place of the file to open.
+    bool offerRecoveries();
+    void restoreRecovery(const editor::LeftRecovery& left);
+
     // Recent files, a jump from the code to a location and back, files dropped on the window.
     void acRecentFileExecute(const QString& path);
     void acGoToReferenceExecute();
@@ -257,4 +270,6 @@ private:
     editor::LocationFilterEdit* edLocationFilter = nullptr;
     editor::LocationJumps* FJumps = nullptr;
     QTimer* LocUpdateTimer = nullptr;
+    std::unique_ptr<editor::RecoveryKeeper> FRecovery;
+    QTimer* RecoveryTimer = nullptr;
 };

@@ -104,4 +104,10 @@ std::optional<int> QtUserDialogs::askLineNumber(int current, int lineCount) {
     return dialog.intValue();
 }
 
+RecoveryAnswer QtUserDialogs::askRecovery(const std::vector<LeftRecovery>& offers) {
+    RecoveryDialog dialog(offers, window_);
+    dialog.exec();
+    return dialog.answer();
+}
+
 } // namespace editor

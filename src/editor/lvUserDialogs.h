@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/lvRecoveryDialog.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -36,6 +39,9 @@ public:
     // Asks for a line number from 1 to lineCount, offering current: the number given, or nothing
     // when the question was cancelled.
     virtual std::optional<int> askLineNumber(int current, int lineCount) = 0;
+    // Offers the recovery files left by editors that are gone (none is empty): what to do with
+    // which.
+    virtual RecoveryAnswer askRecovery(const std::vector<LeftRecovery>& offers) = 0;
 };
 
 // The boxes and dialogs of the desktop, shown over window. Each file dialog opens again on the file
@@ -53,6 +59,7 @@ public:
     std::optional<QString> chooseFileToOpen(const QString& documentPath) override;
     std::optional<QString> chooseFileToSave(const QString& documentPath) override;
     std::optional<int> askLineNumber(int current, int lineCount) override;
+    RecoveryAnswer askRecovery(const std::vector<LeftRecovery>& offers) override;
 
 private:
     // What one kind of file dialog remembers between uses: the name last accepted in it (a

@@ -23,6 +23,7 @@ public:
     std::deque<std::optional<QString>> filesToOpen;
     std::deque<std::optional<QString>> filesToSave;
     std::deque<std::optional<int>> lineNumbers;
+    std::deque<editor::RecoveryAnswer> recoveryAnswers;
 
     std::vector<Message> shown;
     int saveDialogsShown = 0;
@@ -31,6 +32,8 @@ public:
     std::vector<QString> saveDialogStarts;
     // The current line and the line count each line-number question offered.
     std::vector<std::pair<int, int>> lineQuestions;
+    // The document each recovery offer named (empty for a new document), for each time asked.
+    std::vector<std::vector<QString>> recoveryOffers;
 
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString& text,
                                             QMessageBox::StandardButtons buttons) override {
@@ -74,6 +77,17 @@ public:
             return std::nullopt;
         }
         return take(lineNumbers);
+    }
+
+    editor::RecoveryAnswer askRecovery(const std::vector<editor::LeftRecovery>& offers) override {
+        std::vector<QString>& named = recoveryOffers.emplace_back();
+        for (const editor::LeftRecovery& offer : offers)
+            named.push_back(offer.fileName);
+        if (recoveryAnswers.empty()) {
+            ADD_FAILURE() << "unexpected recovery offer";
+            return {};
+        }
+        return take(recoveryAnswers);
     }
 
     std::vector<QString> errors() const {

@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -189,6 +191,48 @@ TEST_F(QtUserDialogsTest, TheLineQuestionOffersTheCurrentLineWithinTheLineCount)
     EXPECT_EQ(dialogs.askLineNumber(12, 250), 40);
     whenShown<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(dialogs.askLineNumber(1, 3), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+struct RecoveryChoice {
+    QString button;
+    int row;
+    editor::RecoveryAnswer expected;
+};
+
+TEST_F(QtUserDialogsTest, TheRecoveryOfferListsEachDocumentAndTellsWhatWasChosen) {
+    const QDateTime time(QDate(2026, 12, 17), QTime(9, 5, 7), Qt::LocalTime);
+    const std::vector<editor::LeftRecovery> offers{
+        {.path = {}, .fileName = u"/games/cave.qsp"_s, .format = {}, .time = time, .claim = {}},
+        {.path = {}, .fileName = {}, .format = {}, .time = time.addSecs(60), .claim = {}},
+    };
+    const RecoveryChoice choices[] = {
+        {u"Восстановить"_s, 0, {editor::RecoveryAnswer::Restore, 0}},
+        {u"Удалить"_s, 1, {editor::RecoveryAnswer::Delete, 1}},
+        {u"Позже"_s, 0, {editor::RecoveryAnswer::Later, 0}},
+    };
+    for (const RecoveryChoice& choice : choices) {
+        SCOPED_TRACE(choice.button.toStdString());
+        whenShown<QDialog>([&](QDialog& dialog) {
+            auto* list = dialog.findChild<QListWidget*>(u"lbRecoveries"_s);
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->count(), 2);
+            EXPECT_EQ(list->item(0)->text(), u"/games/cave.qsp — 17.12.2026 09:05:07"_s);
+            EXPECT_EQ(list->item(1)->text(), u"новый документ — 17.12.2026 09:06:07"_s);
+            EXPECT_EQ(list->currentRow(), 1) << "the newest chosen";
+            list->setCurrentRow(choice.row);
+            for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+                if (button->text() == choice.button)
+                    button->click();
+            }
+        });
+        const editor::RecoveryAnswer answer = dialogs.askRecovery(offers);
+        EXPECT_EQ(answer.action, choice.expected.action);
+        EXPECT_EQ(answer.index, choice.expected.index);
+    }
 }
 
 } // namespace

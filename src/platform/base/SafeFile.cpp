@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +85,23 @@ std::optional<InterruptedSave> parseLeftCopy(QByteArrayView copy) {
         return std::nullopt;
     return InterruptedSave{QFile::decodeName(copy.first(*pathSize).toByteArray()),
                            copy.sliced(*pathSize).toByteArray()};
+}
+
+// Through a temporary file, renamed into place once synced (QSaveFile syncs before it renames),
+// then the folder synced; the reason when that fails.
+std::optional<QString> writeOwnerOnly(const QString& path, QByteArrayView content) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    // The temporary file is made with the umask's permissions; it holds a document of the user's,
+    // maybe from a folder others cannot read.
+    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
+        return systemReason(errno);
+    if (file.write(content.data(), content.size()) != content.size() || !file.commit())
+        return file.errorString();
+    if (!syncFolder(QFileInfo(path).absolutePath()))
+        return systemReason(errno);
+    return std::nullopt;
 }
 
 // Writes content over the file's own from its start, room for it taken first so that a full disk
@@ -156,17 +174,9 @@ void SaveBackups::keep(const QString& filePath, QByteArrayView oldContent) const
     };
     if (!QDir().mkpath(folder_))
         fail(u"the folder cannot be created"_s);
-    QSaveFile copy(copyPath(filePath));
-    if (!copy.open(QIODevice::WriteOnly))
-        fail(copy.errorString());
-    // It holds a document of the user's, maybe from a folder others cannot read.
-    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray content = copyContent(filePath, oldContent);
-    // QSaveFile syncs the copy before it renames it into place.
-    if (copy.write(content) != content.size() || !copy.commit())
-        fail(copy.errorString());
-    if (!syncFolder(folder_))
-        fail(systemReason(errno));
+    if (const std::optional<QString> failure =
+            writeOwnerOnly(copyPath(filePath), copyContent(filePath, oldContent)))
+        fail(*failure);
 }
 
 void SaveBackups::drop(const QString& filePath) const {
@@ -209,6 +219,22 @@ FileWrite writeFileBytes(const QString& path, const QByteArray& bytes, const Sav
     if (file.write(bytes) != bytes.size() || !file.commit())
         throwFileError(u"write"_s, path, file.errorString());
     return FileWrite::Replaced;
+}
+
+void makeOwnerOnlyFolder(const QString& folder) {
+    const auto fail = [&](const QString& reason) {
+        throw EFileError(u"Cannot create the folder \"%1\": %2"_s.arg(folder, reason));
+    };
+    if (!QDir().mkpath(folder))
+        fail(u"it cannot be made"_s);
+    // mkpath gives the umask's permissions, and a folder made earlier may have others.
+    if (::chmod(QFile::encodeName(folder).constData(), S_IRWXU) != 0)
+        fail(systemReason(errno));
+}
+
+void writeOwnerOnlyFile(const QString& path, QByteArrayView bytes) {
+    if (const std::optional<QString> failure = writeOwnerOnly(path, bytes))
+        throwFileError(u"write"_s, path, *failure);
 }
 
 FileBytes::FileBytes(const QString& path) : file_(path), buffer_(kPieceSize, Qt::Uninitialized) {

@@ -63,6 +63,15 @@ enum class FileWrite {
 // reason.
 FileWrite writeFileBytes(const QString& path, const QByteArray& bytes, const SaveBackups& backups);
 
+// Creates the folder and those above it, and leaves it owner-only (0700) whatever the umask, as
+// what it keeps are the user's documents. Throws platform::EFileError naming the folder and the
+// reason.
+void makeOwnerOnlyFolder(const QString& folder);
+// Writes the file owner-only (0600) through a temporary file beside it, synced and renamed into
+// place, and syncs the folder: after a crash the file is either old or new. Throws
+// platform::EFileError naming the file and the reason.
+void writeOwnerOnlyFile(const QString& path, QByteArrayView bytes);
+
 // A file read a piece at a time through one buffer, as decodeSource() reads it. Reading it again
 // must give as many bytes as the first time: a file that changes while it is read cannot be taken
 // for what was surveyed.

@@ -65,6 +65,11 @@ protected:
         QApplication::setQuitOnLastWindowClosed(false);
         form = std::make_unique<TMainForm>(dialogs, storage);
         form->show();
+        // The window looks at its file when the application becomes active; that comes once,
+        // and it must not fall in the middle of a test's writes.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, waitMs));
     }
 
     QString open(const QString& text) {
@@ -195,8 +200,7 @@ TEST_F(OutsideChangeTest, ABurstOfRewritesGivesOneReload) {
     for (int rewrite = 1; rewrite <= 5; ++rewrite) {
         last = theirVersion + u";%1\n"_s.arg(rewrite);
         changeOutside(rewrite % 2 ? Outside::Rename : Outside::InPlace, path, last.toUtf8());
-        // The watcher's notices of each write arrive before the next one, well within the
-        // quiet moment the watch waits for.
+        // The watcher's notices of each write arrive before the next one.
         QCoreApplication::processEvents();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return code().documentText() == last; }, waitMs));

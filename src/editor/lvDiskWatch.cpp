@@ -1,13 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/lvDiskWatch.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <cerrno>
 #include <sys/stat.h>
 
 namespace editor {
+
+namespace {
+
+constexpr qint64 hashPieceSize = 1024 * 1024;
+
+// Only to tell whether the bytes changed, never against an attacker: Qt's own hash, which runs
+// on the processor's AES instructions where it has them, is several times quicker than a
+// cryptographic one, and a hash is taken after every load and save. Nothing when the file
+// cannot be read to its end.
+std::optional<std::size_t> hashOfBytes(QFile& file) {
+    QByteArray piece(hashPieceSize, Qt::Uninitialized);
+    std::size_t hash = 0;
+    for (;;) {
+        const qint64 size = file.read(piece.data(), piece.size());
+        if (size < 0)
+            return std::nullopt;
+        if (size == 0)
+            return hash;
+        hash = qHashBits(piece.constData(), std::size_t(size), hash);
+    }
+}
+
+} // namespace
 
 bool DiskSnapshot::sameStamps(const DiskSnapshot& other) const {
     return exists == other.exists && readable == other.readable && size == other.size &&
@@ -33,11 +56,8 @@ DiskSnapshot takeSnapshot(const QString& path, bool withHash) {
     QFile file(path);
     snapshot.readable = S_ISREG(status.st_mode) && file.open(QIODevice::ReadOnly);
     if (snapshot.readable && withHash) {
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        if (hash.addData(&file))
-            snapshot.hash = hash.result();
-        else
-            snapshot.readable = false;
+        snapshot.hash = hashOfBytes(file);
+        snapshot.readable = snapshot.hash.has_value();
     }
     return snapshot;
 }
@@ -52,7 +72,7 @@ DiskChange compareSnapshots(const DiskSnapshot& before, DiskSnapshot& now, const
         return DiskChange::Changed;
     if (before.sameStamps(now) && !readBytes)
         return DiskChange::None;
-    if (now.hash.isEmpty()) {
+    if (!now.hash) {
         now = takeSnapshot(path, true);
         if (!now.exists)
             return DiskChange::Deleted;

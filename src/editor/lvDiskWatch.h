@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArray>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace editor {
 
@@ -27,7 +28,8 @@ struct DiskSnapshot {
     std::int64_t modifiedNs = 0;
     std::uint64_t inode = 0;
     std::uint64_t device = 0;
-    QByteArray hash{};
+    // Of the bytes; compared within one run only, as the function differs between processors.
+    std::optional<std::size_t> hash{};
 
     // Without the hash, which is read only when the stamps leave the question open.
     bool sameStamps(const DiskSnapshot& other) const;

@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 #include <cerrno>
 #include <sys/stat.h>
+#include <utility>
 
 namespace editor {
 

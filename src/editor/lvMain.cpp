@@ -7,6 +7,7 @@
 #include "editor/lvCompileCommand.h"
 #include "editor/lvCompileRunner.h"
 #include "editor/lvDiagnostics.h"
+#include "editor/lvDiskWatch.h"
 #include "editor/lvDocument.h"
 #include "editor/lvErrorReport.h"
 #include "editor/lvFindBar.h"
@@ -16,6 +17,7 @@
 #include "editor/lvLocationJumps.h"
 #include "editor/lvLocationList.h"
 #include "editor/lvLog.h"
+#include "editor/lvOutsideChangeBar.h"
 #include "editor/lvProblemMarks.h"
 #include "editor/lvProblemsList.h"
 #include "editor/lvQspLexer.h"
@@ -116,6 +118,15 @@ const QString interruptedSaveQuestion =
     u"Вернуть ему содержимое, которое было в нём до сохранения?\n\n"
     u"Если нет, файл останется как есть, а копия его прежнего содержимого будет удалена; "
     u"отмена отложит вопрос до следующего запуска."_s;
+const QString reloadedMessage = u"Файл изменён другой программой и загружен заново"_s;
+const QString reloadQuestion =
+    u"Загрузить файл «%1» заново? Несохранённые правки в редакторе будут потеряны."_s;
+const QString writeOverChangeQuestion =
+    u"Файл «%1» изменён другой программой после того, как редактор его прочитал. Записать "
+    u"поверх него текст из редактора? Изменения другой программы будут потеряны."_s;
+const QString writeOverUnreadableQuestion =
+    u"Файл «%1» больше не читается: другая программа закрыла к нему доступ. Всё равно "
+    u"записать поверх него текст из редактора?"_s;
 const QString missingRecentFileMessage =
     u"Файл «%1» не найден. Он убран из списка последних файлов."_s;
 const QString windowWidthKey = u"WindowWidth"_s;
@@ -454,7 +465,9 @@ void TMainForm::createPanels() {
     pnlLeft->setMinimumWidth(scaled(150));
     pnlFind = new editor::FindBar(*edCode);
     pnlProblems = new editor::ProblemsList;
-    QWidget* pnlRight = panel(u"pnlRight"_s, {edCode, pnlFind, pnlProblems});
+    FDiskWatch = new editor::DiskWatch(this);
+    pnlOutsideChange = new editor::OutsideChangeBar(*edCode);
+    QWidget* pnlRight = panel(u"pnlRight"_s, {pnlOutsideChange, edCode, pnlFind, pnlProblems});
     pnlRight->setMinimumWidth(scaled(300));
     JvSplitter1 = new QSplitter(Qt::Horizontal, this);
     JvSplitter1->setObjectName(u"JvSplitter1"_s);
@@ -523,6 +536,19 @@ void TMainForm::connectCommands() {
     // A click or a released key may have changed the selection: the edit commands follow it.
     connect(edCode, &editor::CodeEditor::clicked, this, &TMainForm::UpdateEditActions);
     connect(edCode, &editor::CodeEditor::keyReleased, this, &TMainForm::UpdateEditActions);
+    connect(FDiskWatch, &editor::DiskWatch::changed, this,
+            [this](editor::DiskChange change) { runCommand([&] { fileChangedOutside(change); }); });
+    connect(pnlOutsideChange, &editor::OutsideChangeBar::reloadChosen, this,
+            [this] { runCommand([this] { acOutsideReloadExecute(); }); });
+    connect(pnlOutsideChange, &editor::OutsideChangeBar::saveMineChosen, this,
+            [this] { runCommand([this] { acOutsideSaveMineExecute(); }); });
+    // Back from another program, which may have written the file while the watcher was blind
+    // (a network folder, too many watches).
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    FDiskWatch->check();
+            });
 }
 
 // The window comes back as the user left it, centred on the screen and within it. The design's
@@ -646,6 +672,8 @@ void TMainForm::acEncodingExecute(editor::SourceEncoding encoding) {
 
 void TMainForm::documentLoaded(int lossLine) {
     setAwaitingFile(false);
+    FDiskWatch->watch(fileName());
+    pnlOutsideChange->hide();
     RefreshLocations();
     FDiagnostics->textChanged();
     mnRecentFiles->add(fileName());
@@ -671,12 +699,17 @@ void TMainForm::LoadDocument() {
 }
 
 bool TMainForm::SaveDocument() {
+    if (!mayWriteOverOutsideChange())
+        return false;
     return documentSaved(FDocument->save(*FDialogs));
 }
 
 bool TMainForm::documentSaved(std::optional<editor::FileWrite> written) {
     if (!written)
         return false;
+    // Taken after the write, so that the watcher's notices of it compare equal.
+    FDiskWatch->watch(fileName());
+    pnlOutsideChange->hide();
     // A crash during such a save is undone at the next start, but the user should know the risk.
     if (*written == editor::FileWrite::InPlace)
         statusBar()->showMessage(inPlaceSaveMessage);
@@ -710,6 +743,8 @@ void TMainForm::acFileNewExecute() {
 
 void TMainForm::startNewDocument() {
     setAwaitingFile(false);
+    FDiskWatch->forget();
+    pnlOutsideChange->hide();
     edCode->replaceText(editor::newDocumentText());
     // Column 2 of line 2: one column past the end of the empty line, ready for the first word.
     edCode->placeCaret(1, 1);
@@ -767,6 +802,64 @@ void TMainForm::acSettingsExecute() {
 void TMainForm::acAboutExecute() {
     TAboutBox box(this);
     box.exec();
+}
+
+// ---- Changes by other programs ---------------------------------------------------------
+
+void TMainForm::fileChangedOutside(editor::DiskChange change) {
+    if (change == editor::DiskChange::Changed && !isModified()) {
+        try {
+            reloadKeepingPlace();
+        } catch (const platform::Exception&) {
+            // No box out of the blue: the bar says the file cannot be read, and Save still asks.
+            pnlOutsideChange->tell(editor::DiskChange::Unreadable, fileName());
+            return;
+        }
+        statusBar()->showMessage(reloadedMessage, statusMessageMs);
+        return;
+    }
+    // The text is now the one copy; closing the window must not lose it without a question.
+    if (change == editor::DiskChange::Deleted)
+        SetModified(true);
+    pnlOutsideChange->tell(change, fileName());
+}
+
+void TMainForm::reloadKeepingPlace() {
+    const editor::CaretPosition caret = edCode->caretPosition();
+    const int topLine = edCode->firstVisibleLine();
+    documentLoaded(readIntoEditor(fileName()));
+    const int line = std::clamp(caret.line, 0, edCode->lines() - 1);
+    const long lineEnd = edCode->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+    const int lineColumns = int(edCode->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, lineEnd));
+    edCode->placeCaret(line, std::min(caret.column, lineColumns));
+    edCode->setFirstVisibleLine(topLine);
+    UpdateEditActions();
+}
+
+void TMainForm::acOutsideReloadExecute() {
+    if (isModified() &&
+        !FDialogs->confirmDespite(QMessageBox::Warning,
+                                  reloadQuestion.arg(QDir::toNativeSeparators(fileName()))))
+        return;
+    reloadKeepingPlace();
+}
+
+void TMainForm::acOutsideSaveMineExecute() {
+    documentSaved(FDocument->save(*FDialogs));
+}
+
+bool TMainForm::mayWriteOverOutsideChange() {
+    if (fileName().isEmpty() || fileName() != FDiskWatch->path())
+        return true;
+    const editor::DiskChange change = FDiskWatch->difference();
+    // A file that is gone is written anew: there is nothing of another program's to lose.
+    if (change == editor::DiskChange::None || change == editor::DiskChange::Deleted)
+        return true;
+    pnlOutsideChange->tell(change, fileName());
+    const QString& question = change == editor::DiskChange::Changed ? writeOverChangeQuestion
+                                                                    : writeOverUnreadableQuestion;
+    return FDialogs->confirmDespite(QMessageBox::Warning,
+                                    question.arg(QDir::toNativeSeparators(fileName())));
 }
 
 // ---- Compile and run --------------------------------------------------------------------

@@ -26,12 +26,15 @@ namespace editor {
 class CodeEditor;
 class CompileRunner;
 class Diagnostics;
+enum class DiskChange;
+class DiskWatch;
 class Document;
 class FindBar;
 class LocationFilterEdit;
 class LocationFilterModel;
 class LocationJumps;
 class LocationListModel;
+class OutsideChangeBar;
 class ProblemMarks;
 class ProblemsList;
 class RecentFilesMenu;
@@ -217,6 +220,16 @@ private:
     // True when a drag or a drop over the window or the editor carries a file to open.
     bool takeFileDrop(QDropEvent& event);
 
+    // Another program changed the document's file: an unedited document follows it, an edited
+    // one (or one whose file is gone) shows the bar above the editor.
+    void fileChangedOutside(editor::DiskChange change);
+    // The file read again, the caret's line and the view kept as far as the new text allows.
+    void reloadKeepingPlace();
+    void acOutsideReloadExecute();
+    void acOutsideSaveMineExecute();
+    // False when the file holds another program's version and the user would rather keep it.
+    bool mayWriteOverOutsideChange();
+
     std::shared_ptr<editor::IUserDialogs> FDialogs;
     // There is one compile at a time, and closing the window ends it.
     std::unique_ptr<editor::CompileRunner> FRunner;
@@ -260,6 +273,8 @@ private:
     editor::CodeEditor* edCode = nullptr;
     editor::Document* FDocument = nullptr;
     editor::FindBar* pnlFind = nullptr;
+    editor::DiskWatch* FDiskWatch = nullptr;
+    editor::OutsideChangeBar* pnlOutsideChange = nullptr;
     editor::ProblemsList* pnlProblems = nullptr;
     editor::Diagnostics* FDiagnostics = nullptr;
     editor::ProblemMarks* FProblemMarks = nullptr;

@@ -1389,6 +1389,10 @@ void TMainForm::restoreRecovery(const editor::LeftRecovery& left) {
     const QByteArray text = editor::RecoveryStore::readText(left);
     setAwaitingFile(false);
     FDocument->recover(left.fileName, text, left.format);
+    // The file as it is now is what the restored edits were made over: a later change to it by
+    // another program is told, and Save asks before writing over it.
+    FDiskWatch->watch(fileName());
+    pnlOutsideChange->hide();
     showSourceFormat();
     RefreshLocations();
     FDiagnostics->textChanged();

@@ -357,7 +357,14 @@ TEST_F(RecoveryWindowTest, RestoresWhatWasTypedBeforeAKill) {
     EXPECT_EQ(testsupport::fileBytes(cave), caveSource) << "the file itself is untouched";
     EXPECT_EQ(recoveryFiles(folder()).size(), 1) << "the window's own now";
 
+    // Another program's change after the restore is not written over without a question.
+    testsupport::writeFile(cave, caveSource + "\r\n");
+    dialogs->answers.push_back(QMessageBox::No);
+    EXPECT_FALSE(form.SaveDocument());
+    EXPECT_EQ(testsupport::fileBytes(cave), caveSource + "\r\n");
+
     // Written back in the file's own encoding and breaks.
+    dialogs->answers.push_back(QMessageBox::Yes);
     EXPECT_TRUE(form.SaveDocument());
     EXPECT_EQ(testsupport::fileBytes(cave),
               caveSource.chopped(3) + platform::cp1251::encode(typed) + "\r\n-");

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/base/UserFolders.h"
 
-#include <QScopeGuard>
+#include "support/ScopedVariable.h"
+
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -11,17 +12,8 @@ namespace {
 
 // XDG_STATE_HOME counts only when absolute: a relative one would move with the working folder.
 TEST(UserStateFolder, FollowsAnAbsoluteXdgStateHomeElseTheHomeFolder) {
-    const QByteArray savedState = qgetenv("XDG_STATE_HOME");
-    const bool hadState = qEnvironmentVariableIsSet("XDG_STATE_HOME");
-    const QByteArray savedHome = qgetenv("HOME");
-    const auto restore = qScopeGuard([&] {
-        qputenv("HOME", savedHome);
-        if (hadState)
-            qputenv("XDG_STATE_HOME", savedState);
-        else
-            qunsetenv("XDG_STATE_HOME");
-    });
-    qputenv("HOME", "/home/user");
+    const testsupport::ScopedVariable home("HOME", "/home/user");
+    const testsupport::ScopedVariable stateHome("XDG_STATE_HOME", std::nullopt);
     const struct {
         const char* name;
         std::optional<QByteArray> stateHome;
@@ -34,10 +26,7 @@ TEST(UserStateFolder, FollowsAnAbsoluteXdgStateHomeElseTheHomeFolder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.stateHome)
-            qputenv("XDG_STATE_HOME", *c.stateHome);
-        else
-            qunsetenv("XDG_STATE_HOME");
+        stateHome.set(c.stateHome);
         EXPECT_EQ(platform::userStateFolder(), c.folder);
     }
 }

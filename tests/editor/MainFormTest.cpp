@@ -7,6 +7,7 @@
 #include "editor/lvMain.h"
 #include "platform/base/Cp1251Codec.h"
 #include "platform/widgets/ScreenMetrics.h"
+#include "support/ScopedVariable.h"
 #include "support/TestFiles.h"
 #include "support/TestNames.h"
 #include "xi/XIStorage.h"
@@ -55,25 +56,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(configHome.isValid());
         ASSERT_TRUE(files.isValid());
-        savedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+        configHomeVariable.emplace("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
         // Copies of files being saved are kept there, and looked for at every start.
-        savedStateHome = qgetenv("XDG_STATE_HOME");
-        qputenv("XDG_STATE_HOME", QFile::encodeName(configHome.filePath(u"state"_s)));
+        stateHomeVariable.emplace("XDG_STATE_HOME",
+                                  QFile::encodeName(configHome.filePath(u"state"_s)));
         QApplication::setQuitOnLastWindowClosed(false);
     }
 
     void TearDown() override {
         form.reset();
-        restoreVariable("XDG_CONFIG_HOME", savedConfigHome);
-        restoreVariable("XDG_STATE_HOME", savedStateHome);
-    }
-
-    static void restoreVariable(const char* name, const QByteArray& saved) {
-        if (saved.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, saved);
+        stateHomeVariable.reset();
+        configHomeVariable.reset();
     }
 
     // The same per-user store the window uses, read anew at every call.
@@ -157,8 +150,8 @@ protected:
 
     QTemporaryDir configHome;
     QTemporaryDir files;
-    QByteArray savedConfigHome;
-    QByteArray savedStateHome;
+    std::optional<testsupport::ScopedVariable> configHomeVariable;
+    std::optional<testsupport::ScopedVariable> stateHomeVariable;
     std::shared_ptr<FakeUserDialogs> dialogs = std::make_shared<FakeUserDialogs>();
     std::unique_ptr<TMainForm> form;
 };

@@ -6,6 +6,7 @@
 #include "editor/lvRecovery.h"
 #include "platform/base/Cp1251Codec.h"
 #include "platform/base/UserFolders.h"
+#include "support/ScopedVariable.h"
 #include "support/TestFiles.h"
 #include "xi/XIStorage.h"
 
@@ -178,27 +179,20 @@ class RecoveryWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        savedStateHome = qgetenv("XDG_STATE_HOME");
-        savedConfigHome = qgetenv("XDG_CONFIG_HOME");
         // A child run shares the parent's folders.
         if (!isChild()) {
-            qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath(u"state"_s)));
-            qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u"config"_s)));
+            stateHomeVariable.emplace("XDG_STATE_HOME",
+                                      QFile::encodeName(home.filePath(u"state"_s)));
+            configHomeVariable.emplace("XDG_CONFIG_HOME",
+                                       QFile::encodeName(home.filePath(u"config"_s)));
         }
         QApplication::setQuitOnLastWindowClosed(false);
     }
 
     void TearDown() override {
         forms.clear();
-        restoreVariable("XDG_STATE_HOME", savedStateHome);
-        restoreVariable("XDG_CONFIG_HOME", savedConfigHome);
-    }
-
-    static void restoreVariable(const char* name, const QByteArray& saved) {
-        if (saved.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, saved);
+        configHomeVariable.reset();
+        stateHomeVariable.reset();
     }
 
     static bool isChild() { return qEnvironmentVariableIsSet("LORVANE_RECOVERY_CHILD"); }
@@ -236,8 +230,8 @@ protected:
     }
 
     QTemporaryDir home;
-    QByteArray savedStateHome;
-    QByteArray savedConfigHome;
+    std::optional<testsupport::ScopedVariable> stateHomeVariable;
+    std::optional<testsupport::ScopedVariable> configHomeVariable;
     std::vector<std::unique_ptr<TMainForm>> forms;
 };
 

@@ -2,6 +2,7 @@
 #include "ControlsTestSupport.h"
 #include "XiTestNodes.h"
 #include "platform/base/XmlDocument.h"
+#include "support/ScopedVariable.h"
 #include "support/TestNames.h"
 #include "xi/XIConstruct.h"
 #include "xi/XIEvents.h"
@@ -162,15 +163,7 @@ TEST_F(TextInputsTest, TakingTheMaskAwayKeepsTheText) {
 TEST_F(TextInputsTest, AMultiLineMemoSurvivesThePersistentStore) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const QByteArray savedHome = qgetenv("XDG_CONFIG_HOME");
-    const bool hadHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
-    const auto restoreHome = qScopeGuard([&] {
-        if (hadHome)
-            qputenv("XDG_CONFIG_HOME", savedHome);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    });
+    const testsupport::ScopedVariable configHome("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
     const QString text = u"first line\nsecond \\n with a backslash\n\n\tindented\n"_s;
     const auto open = [] {
         return TxiSetupStorage::CreateStorage(TxiStorageKind::skRegistry, u"Software"_s,

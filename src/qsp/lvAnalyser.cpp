@@ -32,12 +32,28 @@ bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
+// What an ASCII character is to the character loops, looked up at once instead of compared
+// range by range for each character of a source.
+enum CharacterKind : unsigned char { NameCharacter = 1, CodeMark = 2 };
+
+constexpr std::array<unsigned char, 0x80> asciiKinds = [] {
+    std::array<unsigned char, 0x80> kinds{};
+    for (char16_t c = 0; c < 0x80; ++c) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+            c == u'_' || c == u'$')
+            kinds[c] |= NameCharacter;
+        // The characters that matter outside a string: the quotes, the braces and the breaks.
+        if (c == u'\'' || c == u'"' || c == u'{' || c == u'}' || c == u'\r' || c == u'\n')
+            kinds[c] |= CodeMark;
+    }
+    return kinds;
+}();
+
 // Most characters of a source are ASCII, which needs no look-up in Unicode's tables.
 bool isNameCharacter(QChar c) {
     const char16_t code = c.unicode();
     if (code < 0x80)
-        return (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') ||
-               (code >= u'0' && code <= u'9') || code == u'_' || code == u'$';
+        return asciiKinds[code] & NameCharacter;
     return c.isLetterOrNumber();
 }
 
@@ -148,11 +164,9 @@ private:
         result_.problems.push_back({severity, line, column, line, endColumn, std::move(message)});
     }
 
-    // The characters that matter outside a string: the quotes, the braces and the breaks.
     static bool isCodeMark(QChar c) {
         const char16_t code = c.unicode();
-        return code == u'\'' || code == u'"' || code == u'{' || code == u'}' || code == u'\r' ||
-               code == u'\n';
+        return code < 0x80 && (asciiKinds[code] & CodeMark);
     }
 
     // One pass, in the compiler's order: a header outside a location; at a line start outside

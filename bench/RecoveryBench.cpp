@@ -20,10 +20,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The time the window's recovery file was last replaced, or an invalid time while there is none.
+// The time the newest recovery file was written, or an invalid time while there is none. The
+// windows of the benchmarks before leave theirs, which are never written again.
 QDateTime recoveryWritten() {
     const QDir folder(platform::userStateFolder() + u"/recovery"_s);
-    const QFileInfoList files = folder.entryInfoList({u"*.recovery"_s}, QDir::Files);
+    const QFileInfoList files = folder.entryInfoList({u"*.recovery"_s}, QDir::Files, QDir::Time);
     return files.isEmpty() ? QDateTime() : files.constFirst().lastModified();
 }
 
